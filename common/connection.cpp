@@ -1,0 +1,139 @@
+#include "connection.h"
+
+#include "db_error.h"
+
+#include <mysql.h>
+
+#include <cctype>
+#include <sstream>
+#include <vector>
+
+namespace baza {
+namespace {
+
+// Connector/C words its two "can't connect" errors without "MySQL"; operators
+// know them in the MySQL client's form, which is what we show.
+std::string clientMessage(MYSQL* m) {
+    static const std::pair<std::string, std::string> forms[] = {
+        {"Can't connect to server on ", "Can't connect to MySQL server on "},
+        {"Can't connect to local server through socket ",
+         "Can't connect to local MySQL server through socket "},
+    };
+    std::string text = mysql_error(m);
+    for (const auto& [ours, classic] : forms)
+        if (text.starts_with(ours))
+            return classic + text.substr(ours.size());
+    return text;
+}
+
+} // namespace
+
+Connection::Connection(std::string name, std::string database, SqlMode mode,
+                       ConnectionSettings settings)
+    : name_(std::move(name)), database_(std::move(database)), mode_(mode),
+      settings_(std::move(settings)) {}
+
+Connection::~Connection() {
+    if (mysql_)
+        mysql_close(mysql_);
+}
+
+void Connection::connect() {
+    if (mysql_)
+        return;
+    MYSQL* m = mysql_init(nullptr);
+    if (!m)
+        throw DbError("MySQL client ran out of memory");
+    // Defaults first; the option file read at connect time overrides them.
+    mysql_optionsv(m, MARIADB_OPT_HOST, "localhost");
+    mysql_optionsv(m, MARIADB_OPT_USER, "root");
+    if (settings_.optionFile)
+        mysql_optionsv(m, MYSQL_READ_DEFAULT_FILE, settings_.optionFile->c_str());
+    mysql_optionsv(m, MYSQL_READ_DEFAULT_GROUP, settings_.group.c_str());
+    // Fixed after the file so that no setting can make the server re-read our
+    // cp1251 bytes as another character set.
+    mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1251");
+    if (!mysql_real_connect(m, nullptr, nullptr, nullptr, database_.c_str(), 0, nullptr,
+                            CLIENT_FOUND_ROWS)) {
+        DbError error(clientMessage(m));
+        mysql_close(m);
+        throw error;
+    }
+    mysql_ = m;
+    ++generation_;
+    try {
+        if (mysql_set_character_set(mysql_, "cp1251") != 0)
+            raiseLastError();
+        applySqlMode();
+    } catch (...) {
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+        throw;
+    }
+}
+
+void Connection::applySqlMode() {
+    if (mysql_query(mysql_, "SELECT @@SESSION.sql_mode") != 0)
+        raiseLastError();
+    MYSQL_RES* res = mysql_store_result(mysql_);
+    if (!res)
+        raiseLastError();
+    std::string current;
+    if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0])
+        current = row[0];
+    mysql_free_result(res);
+
+    std::vector<std::string> kept;
+    std::stringstream in(current);
+    for (std::string flag; std::getline(in, flag, ',');) {
+        if (flag.empty() || flag == "STRICT_TRANS_TABLES" || flag == "STRICT_ALL_TABLES")
+            continue;
+        kept.push_back(flag);
+    }
+    if (mode_ == SqlMode::Strict)
+        kept.push_back("STRICT_ALL_TABLES");
+
+    std::string joined;
+    for (const auto& flag : kept) {
+        // The flags are the server's own words; anything else is not spliced.
+        for (char c : flag)
+            if (!(std::isupper(static_cast<unsigned char>(c)) || c == '_'))
+                throw DbError("Unexpected SQL mode flag from the server: " + flag);
+        if (!joined.empty())
+            joined += ',';
+        joined += flag;
+    }
+    executeRaw("SET SESSION sql_mode='" + joined + "'");
+}
+
+void Connection::switchDatabase(const std::string& database) {
+    database_ = database;
+    if (!mysql_) {
+        connect();
+        return;
+    }
+    if (mysql_select_db(mysql_, database_.c_str()) != 0)
+        raiseLastError();
+    ++generation_;
+}
+
+st_mysql* Connection::handle() {
+    connect();
+    return mysql_;
+}
+
+void Connection::executeRaw(const std::string& cp1251Text) {
+    MYSQL* m = handle();
+    if (mysql_real_query(m, cp1251Text.data(), cp1251Text.size()) != 0)
+        raiseLastError();
+    if (MYSQL_RES* res = mysql_store_result(m))
+        mysql_free_result(res);
+    else if (mysql_field_count(m) != 0)
+        raiseLastError();
+}
+
+void Connection::raiseLastError() {
+    throw DbError(mysql_ ? mysql_error(mysql_) : "MySQL server has gone away");
+}
+
+} // namespace baza

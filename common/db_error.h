@@ -1,0 +1,18 @@
+// The one error type of the data layer: carries a message exactly as the server,
+// the client library or the data layer gave it (never an error number).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace baza {
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const std::string& message) : std::runtime_error(message) {}
+
+    // Name shown in the start-up error box ("Exception DbError in module ...").
+    static constexpr const char* className() { return "DbError"; }
+};
+
+} // namespace baza

@@ -1,0 +1,97 @@
+#include "error_report.h"
+
+#include "db_error.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QString>
+
+#include <cctype>
+#include <cstdio>
+#include <typeinfo>
+
+namespace baza {
+namespace {
+
+Reporter& customReporter() {
+    static Reporter reporter;
+    return reporter;
+}
+
+void show(const std::string& title, const std::string& text) {
+    if (customReporter()) {
+        customReporter()(title, text);
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+        return;
+    }
+    QString shown = QString::fromStdString(text);
+    shown.replace("\r\n", "\n");
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), shown.trimmed(),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+std::string classNameOf(const std::exception& error) {
+    if (dynamic_cast<const DbError*>(&error))
+        return DbError::className();
+    std::string name = typeid(error).name();
+    // Itanium-mangled names of std:: types read "St13runtime_error".
+    size_t i = 0;
+    while (i < name.size() && !std::isdigit(static_cast<unsigned char>(name[i])))
+        ++i;
+    size_t digits = i;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
+        ++digits;
+    return digits < name.size() ? name.substr(digits) : name;
+}
+
+} // namespace
+
+void setReporter(Reporter reporter) { customReporter() = std::move(reporter); }
+
+std::string withClosingDot(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+std::string applicationErrorText(const std::string& className, const std::string& module,
+                                 std::uint32_t address, const std::string& message) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", address);
+    std::string text = "Exception " + className + " in module " + module + " at " + hex +
+                       ".\r\n" + message;
+    if (message.empty() || message.back() != '.')
+        text += ".";
+    return text + "\r\n";
+}
+
+std::string moduleFileName() {
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    return "baza-tools";
+}
+
+std::string programTitle() {
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+    return "baza-tools";
+}
+
+void reportError(const std::exception& error) {
+    show(programTitle(), withClosingDot(error.what()));
+}
+
+void reportStartupError(const std::exception& error) {
+    const auto address = static_cast<std::uint32_t>(
+        reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    show("Application Error",
+         applicationErrorText(classNameOf(error), moduleFileName(), address, error.what()));
+}
+
+} // namespace baza

@@ -1,0 +1,46 @@
+// How errors reach the operator: one message box with the critical icon and one
+// OK button. Tests install their own reporter to capture the text instead.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace baza {
+
+using Reporter = std::function<void(const std::string& title, const std::string& text)>;
+
+// Replaces the message box; an empty function restores it.
+void setReporter(Reporter reporter);
+
+// The message as a handler's error box shows it: "." appended when the last
+// character sorts after "." (a letter or digit, for instance).
+std::string withClosingDot(const std::string& message);
+
+// The start-up error text:
+// "Exception <class> in module <module> at <8 hex digits>.\r\n<message>[.]\r\n".
+std::string applicationErrorText(const std::string& className, const std::string& module,
+                                 std::uint32_t address, const std::string& message);
+
+// The program's file name without its directory ("dbupgrade"), and the title
+// of its error boxes, the same without an extension.
+std::string moduleFileName();
+std::string programTitle();
+
+// An error that ended an event handler: box titled with the program's name.
+void reportError(const std::exception& error);
+// A failure while the main window was being created: "Application Error" box.
+void reportStartupError(const std::exception& error);
+
+// Runs an event handler; an error that leaves it is reported and swallowed, as
+// the application object does for every handler.
+template <class Handler> void runHandler(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        reportError(error);
+    }
+}
+
+} // namespace baza

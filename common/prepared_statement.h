@@ -1,0 +1,45 @@
+// A server-side prepared statement whose parameters and result columns all
+// travel as text. Used by named statements and queries and by the writes of
+// cached updates.
+#pragma once
+
+#include "value.h"
+
+#include <string>
+#include <vector>
+
+struct st_mysql_stmt;
+struct st_mysql_field;
+
+namespace baza {
+
+class Connection;
+
+class PreparedStatement {
+public:
+    // `cp1251Sql` holds "?" placeholders.
+    PreparedStatement(Connection& connection, std::string cp1251Sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    size_t parameterCount() const { return parameterCount_; }
+
+    // Parameters are cp1251 bytes (or NULL). Fills `result` when the statement
+    // returns rows (values converted to UTF-8). Returns the affected row count.
+    unsigned long long execute(const std::vector<Value>& cp1251Parameters,
+                               ResultSet* result = nullptr);
+    unsigned long long insertId() const;
+
+private:
+    [[noreturn]] void raise();
+
+    Connection& connection_;
+    st_mysql_stmt* stmt_ = nullptr;
+    size_t parameterCount_ = 0;
+};
+
+// Reads the fields of a result's metadata.
+FieldInfo fieldInfo(const st_mysql_field& field);
+
+} // namespace baza

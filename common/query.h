@@ -1,0 +1,109 @@
+// A named query: opened as a result set that is fetched whole, walked row by
+// row and read by field name. With cached updates its edits, inserts and
+// deletes stay in the query until applyUpdates() writes them, one row each.
+#pragma once
+
+#include "prepared_statement.h"
+#include "statement.h"
+#include "value.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace baza {
+
+class Query {
+public:
+    enum class State { Browse, Insert, Edit };
+
+    Query(Connection& connection, std::string name, std::vector<std::string> lines);
+    ~Query();
+
+    const std::string& name() const { return statement_.name(); }
+    Statement& statement() { return statement_; }
+    void setParam(size_t index, Value value) { statement_.setParam(index, std::move(value)); }
+
+    // Opening an open query does nothing; close it first to run it again.
+    void open();
+    // Drops the rows and every cached change.
+    void close();
+    bool isOpen() const { return open_; }
+
+    // Navigation. Moving settles a record being inserted or edited first.
+    int rowCount() const;
+    int recNo() const { return current_; } // -1 when there is no row
+    bool eof() const { return eof_; }
+    void first();
+    void next();
+    void moveTo(int row);
+
+    // Fields, by name regardless of case.
+    int fieldCount() const;
+    const FieldInfo& fieldInfo(int index) const;
+    int fieldIndex(const std::string& name) const;
+    Value field(const std::string& name) const;
+    Value value(int row, int fieldIndex) const;
+
+    // Editing. setField needs the Insert or Edit state.
+    State state() const { return state_; }
+    bool modified() const { return modified_; }
+    void edit();
+    void append();
+    void insert();
+    void setField(const std::string& name, Value value);
+    void setValue(int fieldIndex, Value value);
+    void post();
+    void cancel();
+    // Posts a changed record, drops an untouched one.
+    void checkBrowseMode();
+    void deleteRow();
+    // Is `row` a new record not yet posted?
+    bool isNewRecord(int row) const { return state_ == State::Insert && row == current_; }
+
+    // Writes the cached changes in the order they were made; stops at the first
+    // one that fails, which stays pending with everything after it.
+    void applyUpdates();
+    void cancelUpdates();
+    size_t pendingUpdates() const { return pending_.size(); }
+
+private:
+    enum class Change { None, Insert, Update, Delete };
+    struct Row {
+        std::vector<Value> values;
+        std::vector<Value> original;
+        Change change = Change::None;
+    };
+    using RowPtr = std::shared_ptr<Row>;
+
+    [[noreturn]] void fail(const std::string& what) const;
+    void requireOpen() const;
+    void requireEditing() const;
+    void startInsert(int position);
+    void dropCurrentNewRecord();
+    void queueChange(const RowPtr& row, Change change);
+    void writeChange(Row& row);
+    PreparedStatement& prepared(const std::string& cp1251Sql);
+    std::vector<int> writableFields() const;
+    std::vector<int> keyFields() const;
+    std::string tableName() const;
+
+    Statement statement_;
+    bool open_ = false;
+    std::vector<FieldInfo> fields_;
+    std::vector<RowPtr> rows_;
+    std::vector<RowPtr> pending_;
+    int current_ = -1;
+    bool eof_ = true;
+    State state_ = State::Browse;
+    std::vector<Value> buffer_;
+    bool modified_ = false;
+    std::map<std::string, std::unique_ptr<PreparedStatement>> writes_;
+    unsigned writesFor_ = 0;
+};
+
+// A probe reports "missing" when it returns no row; it is run afresh each time.
+bool isMissing(Query& probe);
+
+} // namespace baza

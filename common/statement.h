@@ -1,0 +1,54 @@
+// A named statement or query text of a window: fixed lines, `:name` parameters
+// bound by position. A text with parameters is prepared once on the server and
+// reused (prepared again only after the connection changed database); one
+// without parameters goes over the text protocol.
+#pragma once
+
+#include "prepared_statement.h"
+#include "sql_text.h"
+#include "value.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace baza {
+
+class Connection;
+
+class Statement {
+public:
+    Statement(Connection& connection, std::string name, std::vector<std::string> lines);
+    ~Statement();
+
+    const std::string& name() const { return name_; }
+    const std::vector<std::string>& lines() const { return lines_; }
+    std::string text() const { return joinLines(lines_); }
+    Connection& connection() const { return connection_; }
+
+    size_t parameterCount() const { return parsed_.parameters.size(); }
+    const std::vector<std::string>& parameterNames() const { return parsed_.parameters; }
+    // 0-based, in the order the parameters appear in the text.
+    void setParam(size_t index, Value value);
+
+    // Runs the text once; no result is read.
+    void execute();
+    // Runs the text and reads its whole result.
+    void run(ResultSet& result);
+
+private:
+    void runInto(ResultSet* result);
+    const std::string& cp1251Text();
+
+    Connection& connection_;
+    std::string name_;
+    std::vector<std::string> lines_;
+    ParsedSql parsed_;
+    std::vector<Value> params_;
+    std::string cp1251Text_;
+    bool converted_ = false;
+    std::unique_ptr<PreparedStatement> prepared_;
+    unsigned preparedFor_ = 0;
+};
+
+} // namespace baza

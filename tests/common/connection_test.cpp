@@ -1,0 +1,213 @@
+// The connection against the scratch server: character set, SQL mode, database
+// switch, probes and connect failures.
+#include <captured_reports.h>
+#include <connection.h>
+#include <db_error.h>
+#include <query.h>
+#include <statement.h>
+#include <test_db.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+using namespace baza;
+using baza::test::AdminDb;
+
+namespace {
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        admin.dropDatabase("conn_a");
+        admin.dropDatabase("conn_b");
+        // The server's default (latin1) on purpose for the database.
+        admin.exec("CREATE DATABASE conn_a");
+        admin.exec("CREATE DATABASE conn_b");
+        for (const char* db : {"conn_a", "conn_b"})
+            admin.exec(std::string("CREATE TABLE ") + db +
+                       ".zemja (zemja char(2) PRIMARY KEY, Drzava varchar(50) CHARACTER SET "
+                       "cp1251) ENGINE=MyISAM");
+        admin.exec("INSERT INTO conn_a.zemja VALUES ('MK','Македонија')");
+        admin.exec("INSERT INTO conn_b.zemja VALUES ('RS','Србија'),('ME','Црна Гора')");
+    }
+    void TearDown() override {
+        admin.dropDatabase("conn_a");
+        admin.dropDatabase("conn_b");
+    }
+
+    AdminDb admin;
+};
+
+std::string writeOptionFile(const std::string& body) {
+    const std::string path = ::testing::TempDir() + "/baza-tools-test.cnf";
+    std::ofstream(path) << body;
+    return path;
+}
+
+std::string connectError(const std::string& optionFileBody, const std::string& database = "conn_a") {
+    ConnectionSettings s;
+    s.optionFile = writeOptionFile(optionFileBody);
+    Connection c("MyConnection1", database, SqlMode::Lenient, s);
+    try {
+        c.connect();
+    } catch (const DbError& e) {
+        return e.what();
+    }
+    return "connected";
+}
+
+} // namespace
+
+TEST_F(ConnectionTest, CyrillicSurvivesALatin1ServerDefault) {
+    ASSERT_EQ(admin.scalar("SELECT @@character_set_server"), "latin1");
+    Connection c("MyConnection1", "conn_a", SqlMode::Lenient, test::scratchSettings());
+    Statement literal(c, "lit", {"INSERT INTO zemja VALUES ('HR', 'Хрватска Ѓ')"});
+    literal.execute();
+    Statement bound(c, "bound", {"INSERT INTO zemja VALUES (:z, :d)"});
+    bound.setParam(0, "ME");
+    bound.setParam(1, "Црна Гора ќ џ");
+    bound.execute();
+
+    // Stored as cp1251 bytes...
+    EXPECT_EQ(admin.scalar("SELECT HEX(Drzava) FROM conn_a.zemja WHERE zemja='HR'"),
+              "D5F0E2E0F2F1EAE02081");
+    // ...read back alike by our connection and by a UTF-8 client.
+    Query q(c, "q", {"select Drzava from zemja where zemja=:z"});
+    q.setParam(0, "ME");
+    q.open();
+    EXPECT_EQ(q.field("drzava"), "Црна Гора ќ џ");
+    EXPECT_EQ(admin.scalar("SELECT Drzava FROM conn_a.zemja WHERE zemja='HR'"), "Хрватска Ѓ");
+}
+
+TEST_F(ConnectionTest, TextOutsideCp1251IsRefusedAndNothingWritten) {
+    Connection c("MyConnection1", "conn_a", SqlMode::Lenient, test::scratchSettings());
+    Statement bound(c, "AlterS", {"INSERT INTO zemja VALUES (:z, :d)"});
+    bound.setParam(0, "CN");
+    EXPECT_THROW(bound.setParam(1, "中国"), DbError);
+    Statement literal(c, "lit", {"INSERT INTO zemja VALUES ('JP', '日本')"});
+    try {
+        literal.execute();
+        ADD_FAILURE() << "sent";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("lit"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM conn_a.zemja"), "1");
+}
+
+TEST_F(ConnectionTest, SessionSqlModeFollowsTheProgram) {
+    Connection lenient("c1", "conn_a", SqlMode::Lenient, test::scratchSettings());
+    Connection strict("c2", "conn_a", SqlMode::Strict, test::scratchSettings());
+    ResultSet r;
+    Statement mode1(lenient, "m", {"SELECT @@SESSION.sql_mode"});
+    mode1.run(r);
+    const std::string lenientMode = *r.rows.at(0).at(0);
+    EXPECT_EQ(lenientMode.find("STRICT"), std::string::npos) << lenientMode;
+    EXPECT_NE(lenientMode.find("NO_ENGINE_SUBSTITUTION"), std::string::npos) << lenientMode;
+    Statement mode2(strict, "m", {"SELECT @@SESSION.sql_mode"});
+    mode2.run(r);
+    EXPECT_NE(r.rows.at(0).at(0)->find("STRICT_ALL_TABLES"), std::string::npos);
+
+    // What the lenient mode is for: NOT NULL over NULLs turns them into ''.
+    admin.exec("CREATE TABLE conn_a.s (stfirma varchar(20) NULL) ENGINE=MyISAM");
+    admin.exec("INSERT INTO conn_a.s VALUES (NULL), ('x')");
+    Statement alter(lenient, "AlterSbroj", {"ALTER TABLE s", "  CHANGE COLUMN `stfirma` `stfirma` varchar(50) NOT NULL;"});
+    alter.execute();
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM conn_a.s WHERE stfirma=''"), "1");
+}
+
+TEST_F(ConnectionTest, SwitchedConnectionReadsTheNewDatabaseUnlessAProbeNamesOne) {
+    Connection c("MyConnection1", "conn_a", SqlMode::Lenient, test::scratchSettings());
+    c.connect();
+    Query zemja(c, "zemja", {"SELECT *", "FROM zemja"});
+    Query byCode(c, "byCode", {"SELECT *", "FROM zemja", "WHERE zemja=:z"});
+    Query probe(c, "probe", {"SELECT *", "FROM information_schema.columns",
+                             "WHERE table_schema='conn_a' AND table_name='zemja' AND column_name='pref'"});
+    zemja.open();
+    EXPECT_EQ(zemja.rowCount(), 1);
+    byCode.setParam(0, "RS");
+    byCode.open();
+    EXPECT_EQ(byCode.rowCount(), 0);
+    EXPECT_TRUE(isMissing(probe));
+
+    c.switchDatabase("conn_b");
+    EXPECT_TRUE(c.isConnected());
+    zemja.close();
+    zemja.open();
+    EXPECT_EQ(zemja.rowCount(), 2);
+    byCode.close();
+    byCode.open(); // prepared on conn_a, runs on conn_b now
+    EXPECT_EQ(byCode.rowCount(), 1);
+    EXPECT_EQ(byCode.field("Drzava"), "Србија");
+
+    admin.exec("ALTER TABLE conn_a.zemja ADD COLUMN pref varchar(2)");
+    EXPECT_FALSE(isMissing(probe)) << "the probe names conn_a and must still read it";
+}
+
+TEST_F(ConnectionTest, ProbesReportMissingWithoutFailing) {
+    admin.exec("CREATE VIEW conn_a.pogled AS SELECT zemja FROM conn_a.zemja");
+    Connection c("MyConnection1", "conn_a", SqlMode::Lenient, test::scratchSettings());
+    struct Case {
+        std::string where;
+        bool missing;
+    };
+    const Case cases[] = {
+        {"WHERE table_schema='nosuchdb' AND table_name='zemja'", true},
+        {"WHERE table_schema='conn_a' AND table_name='nosuch'", true},
+        {"WHERE table_schema='conn_a' AND table_name='nosuch' AND column_name='zemja'", true},
+        {"WHERE table_schema='conn_a' AND table_name='zemja' AND column_name='pref'", true},
+        {"WHERE table_schema='conn_a' AND table_name='zemja' AND column_name='drzava'", false},
+        {"WHERE table_schema='conn_a' AND table_name='zemja' AND column_name='DRZAVA'", false},
+        {"WHERE table_schema='conn_a' AND table_name='pogled'", false},
+    };
+    for (const Case& k : cases) {
+        Query probe(c, "probe", {"SELECT *", "FROM information_schema.columns", k.where});
+        EXPECT_EQ(isMissing(probe), k.missing) << k.where;
+    }
+    Query schema(c, "Baza1Set", {"SELECT *", "FROM information_schema.schemata",
+                                 "WHERE schema_name='conn_b'"});
+    EXPECT_FALSE(isMissing(schema));
+    admin.dropDatabase("conn_b");
+    EXPECT_TRUE(isMissing(schema)) << "a probe is run afresh each time";
+}
+
+TEST_F(ConnectionTest, ConnectFailuresCarryTheClientsAndServersText) {
+    // A port on which nothing listens.
+    const std::string down = connectError("[client]\nhost=127.0.0.1\nport=1\nuser=root\n");
+    EXPECT_TRUE(down.starts_with("Can't connect to MySQL server on '127.0.0.1'")) << down;
+    EXPECT_TRUE(down.ends_with(")")) << down;
+
+    std::ifstream in(*test::scratchSettings().optionFile);
+    std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string noPassword, wrongPassword;
+    std::istringstream lines(good);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("password=", 0) == 0) {
+            wrongPassword += "password=WRONG-PASS-WORD-1234567\n";
+            continue;
+        }
+        noPassword += line + "\n";
+        wrongPassword += line + "\n";
+    }
+    EXPECT_EQ(connectError(wrongPassword),
+              "Access denied for user 'root'@'localhost' (using password: YES)");
+    EXPECT_EQ(connectError(noPassword),
+              "Access denied for user 'root'@'localhost' (using password: NO)");
+    EXPECT_EQ(connectError(good, "nosuchdb"), "Unknown database 'nosuchdb'");
+    EXPECT_EQ(connectError(good), "connected");
+}
+
+TEST_F(ConnectionTest, DefaultsAreLocalhostAndRootWithoutPassword) {
+    // An option file that names only the socket: user root and no password,
+    // which the scratch server refuses.
+    std::ifstream in(*test::scratchSettings().optionFile);
+    std::string socketLine;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("socket=", 0) == 0)
+            socketLine = line;
+    EXPECT_EQ(connectError("[client]\n" + socketLine + "\n"),
+              "Access denied for user 'root'@'localhost' (using password: NO)");
+}

@@ -1,0 +1,238 @@
+// Queries with cached updates, read and written against the scratch server.
+#include <connection.h>
+#include <db_error.h>
+#include <query.h>
+#include <test_db.h>
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <clocale>
+#include <locale>
+
+using namespace baza;
+using baza::test::AdminDb;
+
+namespace {
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        admin.recreateDatabase("cache");
+        admin.exec("CREATE TABLE cache.lica (id int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                   "ime varchar(10), prezime varchar(20)) ENGINE=MyISAM DEFAULT CHARSET=cp1251");
+        admin.exec("INSERT INTO cache.lica (ime, prezime) VALUES ('Ана','Петровска'),"
+                   "('Марко','Јовановски'),('Ѓорѓи',NULL)");
+    }
+    void TearDown() override { admin.dropDatabase("cache"); }
+
+    std::vector<std::vector<Value>> lica() {
+        return admin.rows("SELECT id, ime, prezime FROM cache.lica ORDER BY id");
+    }
+
+    AdminDb admin;
+    Connection db{"MyConnection1", "cache", SqlMode::Strict, test::scratchSettings()};
+};
+
+using Rows = std::vector<std::vector<Value>>;
+
+} // namespace
+
+TEST_F(QueryTest, UpdateInsertAndDeleteEachWriteOneRow) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica", "where id>1"});
+    q.open();
+    ASSERT_EQ(q.rowCount(), 2);
+    q.edit();
+    q.setField("ime", "Марија");
+    q.next(); // moving posts the change into the cache
+    EXPECT_EQ(q.state(), Query::State::Browse);
+    q.deleteRow();
+    q.append();
+    q.setField("ime", "Нов");
+    q.setField("prezime", "Корисник");
+    EXPECT_EQ(lica()[1][1], "Марко") << "nothing is written before applyUpdates";
+
+    q.applyUpdates();
+    EXPECT_EQ(q.pendingUpdates(), 0u);
+    EXPECT_EQ(lica(), (Rows{{"1", "Ана", "Петровска"}, {"2", "Марија", "Јовановски"},
+                            {"4", "Нов", "Корисник"}}));
+    // The inserted row learnt its auto-increment id.
+    q.moveTo(1);
+    EXPECT_EQ(q.field("id"), "4");
+    EXPECT_EQ(q.field("ime"), "Нов");
+}
+
+TEST_F(QueryTest, TableWithoutKeyChangesOneRowFoundByAllOldValues) {
+    admin.exec("CREATE TABLE cache.ver (ver varchar(10), note varchar(5)) ENGINE=MyISAM");
+    admin.exec("INSERT INTO cache.ver VALUES ('19.10.01', NULL), ('19.10.01', NULL), ('x', 'y')");
+    Query q(db, "ver", {"select * from ver"});
+    q.open();
+    q.edit();
+    q.setField("ver", "19.11.04");
+    q.applyUpdates();
+    q.moveTo(2);
+    q.deleteRow();
+    q.applyUpdates();
+    EXPECT_EQ(admin.rows("SELECT ver, note FROM cache.ver ORDER BY ver"),
+              (Rows{{"19.10.01", std::nullopt}, {"19.11.04", std::nullopt}}));
+
+    admin.exec("DELETE FROM cache.ver");
+    Query empty(db, "ver", {"select ver from ver"});
+    empty.open();
+    ASSERT_EQ(empty.rowCount(), 0);
+    empty.append();
+    empty.setField("ver", "19.11.04");
+    empty.applyUpdates();
+    EXPECT_EQ(admin.rows("SELECT ver FROM cache.ver"), (Rows{{"19.11.04"}}));
+}
+
+TEST_F(QueryTest, FailedChangeStaysPendingWithTheRestAndRetrySendsNothingTwice) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.open();
+    q.append();
+    q.setField("ime", "Прв");
+    q.append();
+    q.setField("ime", "Втор");
+    q.moveTo(0);
+    q.edit();
+    q.setField("ime", "Предолго име"); // 12 characters into varchar(10)
+    q.moveTo(1);
+    q.append();
+    q.setField("ime", "Четврт");
+    q.moveTo(2);
+    q.deleteRow(); // Ѓорѓи
+    ASSERT_EQ(q.pendingUpdates(), 5u);
+
+    try {
+        q.applyUpdates();
+        ADD_FAILURE() << "the too long value was accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(std::string(e.what()), "Data too long for column 'ime' at row 1");
+    }
+    EXPECT_EQ(q.pendingUpdates(), 3u);
+    EXPECT_EQ(lica(), (Rows{{"1", "Ана", "Петровска"}, {"2", "Марко", "Јовановски"},
+                            {"3", "Ѓорѓи", std::nullopt}, {"4", "Прв", std::nullopt},
+                            {"5", "Втор", std::nullopt}}));
+
+    admin.exec("ALTER TABLE cache.lica MODIFY ime varchar(30)");
+    q.applyUpdates();
+    EXPECT_EQ(q.pendingUpdates(), 0u);
+    EXPECT_EQ(lica(), (Rows{{"1", "Предолго име", "Петровска"}, {"2", "Марко", "Јовановски"},
+                            {"4", "Прв", std::nullopt}, {"5", "Втор", std::nullopt},
+                            {"6", "Четврт", std::nullopt}}));
+    q.applyUpdates();
+    EXPECT_EQ(lica().size(), 5u) << "a further apply sends nothing";
+}
+
+TEST_F(QueryTest, TextOutsideCp1251StopsItsRowOnly) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.open();
+    q.append();
+    q.setField("ime", "Јана");
+    q.append();
+    q.setField("prezime", "Ли 李");
+    q.append();
+    q.setField("ime", "Петар");
+    try {
+        q.applyUpdates();
+        ADD_FAILURE();
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("Field 'prezime'"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(q.pendingUpdates(), 2u);
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM cache.lica"), "4");
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM cache.lica WHERE prezime LIKE 'Ли%'"), "0");
+}
+
+TEST_F(QueryTest, EditingStatesAndSettlingOfRecords) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.open();
+    q.append();
+    EXPECT_EQ(q.state(), Query::State::Insert);
+    EXPECT_EQ(q.rowCount(), 4);
+    q.append(); // the untouched one is dropped
+    EXPECT_EQ(q.rowCount(), 4);
+    q.setField("ime", "x");
+    q.cancel();
+    EXPECT_EQ(q.rowCount(), 3);
+    q.moveTo(1);
+    q.insert(); // in front of the current row
+    EXPECT_EQ(q.recNo(), 1);
+    q.setField("ime", "Пред");
+    q.post();
+    EXPECT_EQ(q.value(1, q.fieldIndex("ime")), "Пред");
+    EXPECT_EQ(q.value(2, q.fieldIndex("ime")), "Марко");
+    q.moveTo(2);
+    q.edit();
+    q.setField("ime", "Друго");
+    EXPECT_EQ(q.field("ime"), "Друго");
+    q.cancel();
+    EXPECT_EQ(q.field("ime"), "Марко");
+    q.deleteRow(); // the posted insert and this delete
+    q.moveTo(1);
+    q.deleteRow();
+    EXPECT_EQ(q.pendingUpdates(), 1u) << "an insert deleted before saving is forgotten";
+    q.applyUpdates();
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM cache.lica"), "2");
+}
+
+TEST_F(QueryTest, ClosedAndEmptyDatasetErrors) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica", "where id>99"});
+    auto message = [&](auto&& action) {
+        try {
+            action();
+        } catch (const DbError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message([&] { q.append(); }),
+              "MyQuery1: Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(message([&] { q.applyUpdates(); }),
+              "MyQuery1: Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(message([&] { q.deleteRow(); }),
+              "MyQuery1: Cannot perform this operation on a closed dataset");
+    q.open();
+    EXPECT_EQ(message([&] { q.deleteRow(); }),
+              "MyQuery1: Cannot perform this operation on an empty dataset");
+    EXPECT_EQ(message([&] { q.setField("ime", "x"); }), "MyQuery1: Dataset not in edit or insert mode");
+    EXPECT_EQ(message([&] { q.field("nema"); }), "MyQuery1: Field 'nema' not found");
+}
+
+TEST_F(QueryTest, DecimalsAndDatesStayExactUnderADecimalCommaLocale) {
+    struct CommaNumbers : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale(), new CommaNumbers));
+    const char* cLocale = nullptr;
+    for (const char* name : {"mk_MK.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"})
+        if ((cLocale = std::setlocale(LC_ALL, name)))
+            break;
+    ASSERT_TRUE(cLocale) << "scripts/deps generates mk_MK.UTF-8";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    QLocale::setDefault(QLocale(QLocale::Macedonian));
+
+    admin.exec("CREATE TABLE cache.t (id int AUTO_INCREMENT PRIMARY KEY, cs decimal(5,2), "
+               "d date, n decimal(10,4)) ENGINE=MyISAM");
+    admin.exec("INSERT INTO cache.t (cs, d, n) VALUES (17.5, '2019-12-31', 0.0001)");
+    Query q(db, "t", {"select * from t where id=:id"});
+    q.setParam(0, "1");
+    q.open();
+    EXPECT_EQ(q.field("cs"), "17.50");
+    EXPECT_EQ(q.field("d"), "2019-12-31");
+    EXPECT_EQ(q.field("n"), "0.0001");
+    q.edit();
+    q.setField("cs", "2.1");
+    q.applyUpdates();
+    q.append();
+    q.setField("cs", "17.5");
+    q.setField("n", "123456.7891");
+    q.applyUpdates();
+    EXPECT_EQ(admin.rows("SELECT cs, n FROM cache.t ORDER BY id"),
+              (Rows{{"2.10", "0.0001"}, {"17.50", "123456.7891"}}));
+
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale::c());
+}

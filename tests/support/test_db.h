@@ -1,0 +1,53 @@
+// Setup and inspection of the scratch server for tests: a connection of its
+// own (utf8mb4, so that what the tests write and read is plain UTF-8), fixture
+// loading, and throwaway databases.
+#pragma once
+
+#include <connection_settings.h>
+#include <value.h>
+
+#include <string>
+#include <vector>
+
+struct st_mysql;
+
+namespace baza::test {
+
+// The settings the scratch server wrote (BAZA_TOOLS_CONFIG must be set).
+ConnectionSettings scratchSettings();
+
+class AdminDb {
+public:
+    AdminDb();
+    ~AdminDb();
+    AdminDb(const AdminDb&) = delete;
+    AdminDb& operator=(const AdminDb&) = delete;
+
+    void exec(const std::string& sql);
+    // All rows of a query, values as UTF-8 text or NULL.
+    std::vector<std::vector<Value>> rows(const std::string& sql);
+    // The first column of the first row; NULL when there is no row.
+    Value scalar(const std::string& sql);
+    // Runs a file of statements, each ending with ";" at the end of a line.
+    void loadFile(const std::string& path, const std::string& database);
+
+    void recreateDatabase(const std::string& name);
+    void dropDatabase(const std::string& name);
+    // The pre-release installation in `database`.
+    void loadPreRelease(const std::string& database);
+    // `test` with its version table as the previous release left it.
+    void loadVersionTable();
+
+private:
+    st_mysql* mysql_;
+};
+
+std::string fixturePath(const std::string& name);
+std::string sourcePath(const std::string& relative);
+
+// Runs scripts/scratch-db with `command` (for tests that stop or kill the server).
+void scratchServer(const std::string& command);
+// The pid of the running scratch server.
+long scratchServerPid();
+
+} // namespace baza::test
