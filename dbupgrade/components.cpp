@@ -1,0 +1,34 @@
+#include "components.h"
+
+#include "catalogue.h"
+
+#include <stdexcept>
+
+namespace dbupgrade {
+
+Components::Components(baza::Connection& myConnection1, baza::Connection& myConnection2)
+    : connection1_(myConnection1), connection2_(myConnection2) {
+    for (const Entry& e : catalogue()) {
+        baza::Connection& on = e.connection == On::MyConnection2 ? connection2_ : connection1_;
+        if (e.kind == Kind::Statement)
+            statements_.emplace(e.name, std::make_unique<baza::Statement>(on, e.name, e.lines));
+        else
+            queries_.emplace(e.name, std::make_unique<baza::Query>(on, e.name, e.lines));
+    }
+}
+
+baza::Query& Components::query(std::string_view name) const {
+    auto it = queries_.find(name);
+    if (it == queries_.end())
+        throw std::out_of_range("no query " + std::string(name));
+    return *it->second;
+}
+
+baza::Statement& Components::statement(std::string_view name) const {
+    auto it = statements_.find(name);
+    if (it == statements_.end())
+        throw std::out_of_range("no statement " + std::string(name));
+    return *it->second;
+}
+
+} // namespace dbupgrade
