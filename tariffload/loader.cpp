@@ -1,0 +1,70 @@
+#include "loader.h"
+
+#include "catalogue.h"
+
+#include <connection.h>
+
+namespace tariffload {
+
+Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView& view)
+    : connection_(connection), view_(view),
+      CreateTarifi(connection, "CreateTarifi", catalogue::CreateTarifi),
+      InsertTarifi(connection, "InsertTarifi", data.insertLines()),
+      drop(connection, "drop", catalogue::drop), qBaza1(connection, "qBaza1", catalogue::qBaza1),
+      s1(connection, "s1", catalogue::s1), s2(connection, "s2", catalogue::s2),
+      t1(connection, "t1", catalogue::t1), t2(connection, "t2", catalogue::t2),
+      merge_(connection) {}
+
+bool Loader::needsLoad(baza::Query& columnProbe, baza::Query& stagingProbe) {
+    return baza::isMissing(columnProbe) || !baza::isMissing(stagingProbe);
+}
+
+void Loader::stage() {
+    drop.execute();
+    CreateTarifi.execute();
+    InsertTarifi.execute();
+}
+
+void Loader::prepare(bool fresh) {
+    stage();
+    if (fresh) {
+        merge_.extend();
+    } else if (!merge_.walkStarted()) {
+        // Interrupted between the new columns and the first merged row: the
+        // 2018 values are still in place to be saved.
+        merge_.saveYear2018();
+    }
+}
+
+void Loader::Button2Click() {
+    view_.setMarker(baza::isMissing(qBaza1) ? "1" : "2");
+    view_.disableDriver();
+    view_.setBar(10);
+    if (needsLoad(s1, t1)) {
+        const bool fresh = s1.rowCount() == 0;
+        prepare(fresh);
+        merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
+    }
+    drop.execute();
+    if (view_.marker() != "2") {
+        view_.closeWindow();
+        return;
+    }
+    if (!needsLoad(s2, t2)) {
+        view_.closeWindow();
+        return;
+    }
+    view_.startBaza1Run();
+}
+
+void Loader::Button1Click() {
+    connection_.switchDatabase("baza1");
+    connection_.connect();
+    prepare(baza::isMissing(s2));
+    view_.setBar(10);
+    merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
+    drop.execute();
+    view_.closeWindow();
+}
+
+} // namespace tariffload

@@ -1,0 +1,48 @@
+// Brings `tarifi` of the connection's current database to the 2019 tariff
+// staged in `tarifa2019`: new columns, the 2018 values saved, then every staged
+// line written over the rows of its code or inserted as a new row.
+#pragma once
+
+#include <query.h>
+#include <statement.h>
+
+#include <functional>
+
+namespace baza {
+class Connection;
+}
+
+namespace tariffload {
+
+class TariffMerge {
+public:
+    using ProgressStep = std::function<void()>;
+    // Whether the progress step runs before or after the move to the next staged row.
+    enum class StepOrder { BeforeMove, AfterMove };
+
+    explicit TariffMerge(baza::Connection& connection);
+
+    // The whole merge: extend(), then walk().
+    void run(const ProgressStep& step, StepOrder order);
+
+    // `c1` (the new columns), then `c2` (the 2018 values saved).
+    void extend();
+    // `c2` alone, for a merge resumed after `c1` had run.
+    void saveYear2018();
+    // Has any row of tarifi been marked valid in 2019 yet?
+    bool walkStarted();
+    // Each staged row: the rows of its code updated, or one row inserted.
+    void walk(const ProgressStep& step, StepOrder order);
+
+    baza::Statement c1;
+    baza::Statement c2;
+    baza::Query dopolna;
+    baza::Query dopolna1;
+    baza::Statement c;
+    baza::Query q2019;
+
+private:
+    void mergeStagedRow();
+};
+
+} // namespace tariffload
