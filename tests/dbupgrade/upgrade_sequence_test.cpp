@@ -1,0 +1,384 @@
+// The whole upgrade run against sample installations on the scratch server.
+#include "installation.h"
+
+#include <components.h>
+#include <connection.h>
+#include <db_error.h>
+#include <upgrade_sequence.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <optional>
+#include <string>
+#include <vector>
+
+using baza::Value;
+using baza::test::AdminDb;
+using Rows = std::vector<std::vector<Value>>;
+
+namespace {
+
+const std::string kRelease = "19.11.04";
+
+class UpgradeSequenceTest : public ::testing::Test {
+protected:
+    void TearDown() override { dbupgrade::test::dropInstallation(admin); }
+
+    // Runs the sequence as the continue button does; a failure comes back as
+    // the error's text.
+    std::optional<std::string> upgrade() {
+        baza::Connection c1("MyConnection1", "baza", baza::SqlMode::Lenient, baza::test::scratchSettings());
+        baza::Connection c2("MyConnection2", "test", baza::SqlMode::Lenient, baza::test::scratchSettings());
+        c1.connect();
+        dbupgrade::Components components(c1, c2);
+        try {
+            dbupgrade::UpgradeSequence(components, kRelease).run();
+        } catch (const baza::DbError& e) {
+            return std::string(e.what());
+        }
+        return std::nullopt;
+    }
+
+    bool hasColumn(const std::string& db, const std::string& table, const std::string& column) {
+        return !admin.rows("SELECT 1 FROM information_schema.columns WHERE table_schema='" + db +
+                           "' AND table_name='" + table + "' AND column_name='" + column + "'")
+                    .empty();
+    }
+    bool hasTable(const std::string& db, const std::string& table) {
+        return !admin.rows("SELECT 1 FROM information_schema.tables WHERE table_schema='" + db +
+                           "' AND table_name='" + table + "'")
+                    .empty();
+    }
+    Rows versions() { return admin.rows("SELECT ver FROM test.ver"); }
+
+    AdminDb admin;
+};
+
+struct ColumnCase {
+    std::string table, column, columnType, nullable;
+    Value defaultValue; // as information_schema shows it
+    Value charset;
+};
+
+// What the release leaves in one database, column by column.
+const std::vector<ColumnCase> kColumns = {
+    {"profakturi", "izjava", "tinyint(1)", "NO", std::nullopt, std::nullopt},
+    {"profakturi", "transport", "decimal(10,2)", "NO", "0.00", std::nullopt},
+    {"profakturi", "relacija", "varchar(100)", "YES", "NULL", "cp1251"},
+    {"profakturi", "rbroj", "varchar(30)", "YES", "NULL", "cp1251"},
+    {"fakturi", "izjava", "tinyint(1)", "NO", "0", std::nullopt},
+    {"fakturi", "zabeleska", "text", "YES", "NULL", "cp1251"},
+    {"fakturi", "certifikat", "varchar(20)", "YES", "NULL", "cp1251"},
+    {"fakturi", "rbroj", "varchar(30)", "YES", "NULL", "cp1251"},
+    {"korisnik", "upravitel", "varchar(50)", "NO", "'.'", "cp1251"},
+    {"korisnik", "upravitell", "varchar(50)", "NO", "'.'", "cp1251"},
+    {"korisnik", "normativzbirno", "int(1)", "NO", "0", std::nullopt},
+    {"korisnik", "folder", "varchar(100)", "YES", "'c:\\\\orvena II\\\\backup\\\\'", "utf8mb3"},
+    {"korisnik", "EMB", "varchar(10)", "YES", "NULL", "utf8mb3"},
+    {"korisnik", "telefon", "varchar(20)", "YES", "NULL", "utf8mb3"},
+    {"korisnik", "email", "varchar(50)", "YES", "NULL", "utf8mb3"},
+    {"korisnik", "brgar", "varchar(30)", "NO", std::nullopt, "cp1251"},
+    {"korisnik", "odobrenie", "varchar(30)", "NO", std::nullopt, "cp1251"},
+    {"lica", "potpisnik", "int(1)", "NO", "0", std::nullopt},
+    {"nalozi", "zabeleska", "varchar(100)", "YES", "NULL", "cp1251"},
+    {"nalozi", "stopis", "varchar(250)", "NO", std::nullopt, "cp1251"},
+    {"nalozi", "idsbroj", "varchar(18)", "YES", "'0'", "cp1251"},
+    {"kurs", "NOK", "decimal(10,4)", "NO", "0.0000", std::nullopt},
+    {"sbroj", "stproforma", "varchar(30)", "YES", "NULL", "cp1251"},
+    {"sbroj", "stfirma", "varchar(50)", "NO", std::nullopt, "cp1251"},
+    {"sbroj", "Sbr", "varchar(30)", "YES", "NULL", "cp1251"},
+    {"faktur", "vidkoleti", "varchar(2)", "YES", "NULL", "cp1251"},
+    {"faktura", "vidkoleti", "varchar(2)", "YES", "NULL", "cp1251"},
+    {"fakturas", "vidkoleti", "varchar(2)", "YES", "NULL", "cp1251"},
+    {"profaktura", "vidkoleti", "varchar(2)", "YES", "NULL", "cp1251"},
+    {"ima4l", "rbroj", "varchar(30)", "YES", "NULL", "cp1251"},
+    {"ima7l", "rbroj", "varchar(30)", "YES", "NULL", "cp1251"},
+    {"vgradeni", "cena", "decimal(10,5)", "NO", std::nullopt, std::nullopt},
+    {"uslugi", "cena", "decimal(10,5)", "NO", std::nullopt, std::nullopt},
+    {"operacii", "Id", "int(11)", "NO", std::nullopt, std::nullopt},
+    {"operacii", "opisEN", "varchar(50)", "YES", "NULL", "cp1251"},
+    {"operacii", "opisDE", "varchar(50)", "YES", "NULL", "cp1251"},
+    {"operacii", "em", "varchar(3)", "YES", "NULL", "cp1251"},
+    {"operaciinalozi", "Id", "int(11)", "NO", std::nullopt, std::nullopt},
+    {"operaciinalozi", "idnm", "int(11)", "YES", "NULL", std::nullopt},
+    {"operaciinalozi", "operacija", "varchar(50)", "YES", "NULL", "cp1251"},
+    {"operaciinalozi", "normativ", "decimal(10,2)", "YES", "NULL", std::nullopt},
+    {"operaciinalozi", "em", "varchar(3)", "YES", "NULL", "cp1251"},
+    {"operaciinalozi", "cena", "decimal(10,5)", "YES", "NULL", std::nullopt},
+    {"operaciinalozi", "proizvoditel", "varchar(50)", "YES", "NULL", "cp1251"},
+    {"operaciinalozi", "iznos", "decimal(10,2)", "YES", "NULL", std::nullopt},
+    {"naloziopis", "Id", "int(11)", "NO", std::nullopt, std::nullopt},
+    {"naloziopis", "idnm", "int(11)", "YES", "NULL", std::nullopt},
+    {"naloziopis", "art", "varchar(30)", "YES", "NULL", "cp1251"},
+    {"naloziopis", "style", "varchar(20)", "YES", "NULL", "cp1251"},
+    {"naloziopis", "va", "varchar(20)", "YES", "NULL", "cp1251"},
+    {"naloziopis", "color", "varchar(20)", "YES", "NULL", "cp1251"},
+    {"naloziopis", "decade", "varchar(20)", "YES", "NULL", "cp1251"},
+    {"naloziopis", "orderno", "varchar(20)", "YES", "NULL", "cp1251"},
+    {"naloziopis", "posno", "varchar(20)", "YES", "NULL", "cp1251"},
+};
+
+const std::vector<std::string> kOperations = {
+    "Sewing", "Ironing", "100 % test", "Print", "Embroidery", "Allowance handling fabric",
+    "Allowance handling accessories", "Wrap in tissue paper", "Tissue paper", "Polybag",
+    "Commission laying  1 x 0.10", "Commission hanging  1 x 0.15", "Carton box size 2  1 x 0.500",
+    "Carton box size 3  1 x 0.633", "Carton box size 4  1 x 0.930", "Price label 57980 D/H",
+    "Accessories", "Roll. Label", "Label TKG 5 x 0.053"};
+
+void expectReleaseSchema(AdminDb& admin, const std::string& db) {
+    for (const ColumnCase& c : kColumns) {
+        SCOPED_TRACE(db + "." + c.table + "." + c.column);
+        Rows rows = admin.rows(
+            "SELECT column_type, is_nullable, column_default, character_set_name "
+            "FROM information_schema.columns WHERE table_schema='" + db + "' AND table_name='" +
+            c.table + "' AND BINARY column_name='" + c.column + "'");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0], Value(c.columnType));
+        EXPECT_EQ(rows[0][1], Value(c.nullable));
+        EXPECT_EQ(rows[0][2], c.defaultValue);
+        EXPECT_EQ(rows[0][3], c.charset);
+    }
+    // The stored folder default has single backslashes.
+    admin.exec("INSERT INTO `" + db + "`.korisnik (ime, brgar, odobrenie) VALUES ('probe', '', '')");
+    EXPECT_EQ(admin.scalar("SELECT folder FROM `" + db + "`.korisnik WHERE ime='probe'"),
+              Value("c:\\orvena II\\backup\\"));
+    admin.exec("DELETE FROM `" + db + "`.korisnik WHERE ime='probe'");
+
+    for (const char* table : {"faktur", "faktura", "fakturas", "profaktura"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(admin.scalar("SELECT GROUP_CONCAT(column_name ORDER BY ordinal_position) "
+                               "FROM information_schema.columns WHERE table_schema='" + db +
+                               "' AND table_name='" + table +
+                               "' AND column_name IN ('koleti','vidkoleti','bruto')"),
+                  Value("koleti,vidkoleti,bruto"));
+    }
+    for (const char* table : {"operacii", "operaciinalozi", "naloziopis"}) {
+        SCOPED_TRACE(table);
+        Rows t = admin.rows("SELECT engine, table_collation FROM information_schema.tables "
+                            "WHERE table_schema='" + db + "' AND table_name='" + table + "'");
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t[0][0], Value("MyISAM"));
+        EXPECT_EQ(t[0][1], Value("cp1251_general_ci"));
+        EXPECT_EQ(admin.scalar("SELECT extra FROM information_schema.columns WHERE table_schema='" +
+                               db + "' AND table_name='" + table + "' AND column_name='Id'"),
+                  Value("auto_increment"));
+    }
+    EXPECT_EQ(admin.scalar("SELECT table_type FROM information_schema.tables WHERE table_schema='" +
+                           db + "' AND table_name='fakturiuslugi'"),
+              Value("VIEW"));
+    EXPECT_EQ(admin.scalar("SELECT GROUP_CONCAT(column_name ORDER BY ordinal_position) FROM "
+                           "information_schema.columns WHERE table_schema='" + db +
+                           "' AND table_name='fakturiuslugi'"),
+              Value("br,kolicina,vrednost,firma,id,uslugi,datum"));
+}
+
+void expectReleaseData(AdminDb& admin, const std::string& db) {
+    SCOPED_TRACE(db);
+    Rows operations = admin.rows("SELECT Id, opisEN, opisDE, em FROM `" + db + "`.operacii ORDER BY Id");
+    ASSERT_EQ(operations.size(), kOperations.size());
+    for (size_t i = 0; i < kOperations.size(); ++i) {
+        EXPECT_EQ(operations[i][0], Value(std::to_string(i + 1)));
+        EXPECT_EQ(operations[i][1], Value(kOperations[i]));
+        EXPECT_EQ(operations[i][2], std::nullopt);
+        EXPECT_EQ(operations[i][3], Value("PCS"));
+    }
+    EXPECT_EQ(admin.rows("SELECT zemja, Drzava, pref FROM `" + db +
+                         "`.zemja WHERE zemja IN ('RS','ME','HR') ORDER BY zemja"),
+              (Rows{{"HR", "Хрватска", "EU"}, {"ME", "Црна Гора", "ME"}, {"RS", "Србија", "RS"}}));
+    EXPECT_EQ(admin.rows("SELECT sifra, ispostava FROM `" + db +
+                         "`.ci WHERE sifra IN (1014, 5555)"),
+              (Rows{{"1014", "ЦИ СКОПЈЕ 4"}}));
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM `" + db + "`.Norma"), Value("0"));
+}
+
+TEST_F(UpgradeSequenceTest, FullUpgradeOfBazaAndBaza1) {
+    dbupgrade::test::loadInstallation(admin, true);
+    ASSERT_EQ(upgrade(), std::nullopt);
+    for (const char* db : {"baza", "baza1"}) {
+        SCOPED_TRACE(db);
+        expectReleaseSchema(admin, db);
+        expectReleaseData(admin, db);
+    }
+    EXPECT_EQ(versions(), (Rows{{kRelease}}));
+}
+
+TEST_F(UpgradeSequenceTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
+    dbupgrade::test::loadInstallation(admin, false);
+    ASSERT_EQ(upgrade(), std::nullopt);
+    const std::string p1 = "Конфекција Јака ДООЕЛ", p2 = "Шивара Ѓорѓи ДОО";
+    // Goods rows sum the invoice lines per producer; service rows sum the
+    // services; the invoice without services still gives a row, with no producer.
+    const std::multiset<std::vector<Value>> expected = {
+        {"101", "1200.00", "4200.00", p1, "1", "0.00", "2019-10-07"},
+        {"101", "800.00", "2000.00", p2, "2", "0.00", "2019-10-07"},
+        {"102", "450.00", "2925.00", p1, "1", "0.00", "2019-10-22"},
+        {"101", "0.00", "0.00", p1, "1", "240.00", "2019-10-07"},
+        {"101", "0.00", "0.00", p2, "2", "320.00", "2019-10-07"},
+        {"102", "0.00", "0.00", std::nullopt, std::nullopt, std::nullopt, "2019-10-22"},
+    };
+    Rows rows = admin.rows("SELECT br, CAST(kolicina AS DECIMAL(12,2)), CAST(vrednost AS DECIMAL(12,2)), "
+                           "firma, id, CAST(uslugi AS DECIMAL(12,2)), datum FROM baza.fakturiuslugi");
+    EXPECT_EQ(std::multiset<std::vector<Value>>(rows.begin(), rows.end()), expected);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_LE(std::stoi(*rows[i - 1][0]), std::stoi(*rows[i][0])) << "ordered by br";
+}
+
+// Every table's columns and contents, to compare two states of a database.
+std::map<std::string, Rows> snapshot(AdminDb& admin, const std::string& db) {
+    std::map<std::string, Rows> state;
+    state["columns"] = admin.rows(
+        "SELECT table_name, column_name, ordinal_position, column_type, is_nullable, "
+        "column_default, character_set_name FROM information_schema.columns WHERE table_schema='" +
+        db + "' ORDER BY table_name, ordinal_position");
+    for (auto& row : admin.rows("SELECT table_name FROM information_schema.tables WHERE table_schema='" +
+                                db + "' AND table_type='BASE TABLE'"))
+        state[*row[0]] = admin.rows("SELECT * FROM `" + db + "`.`" + *row[0] + "`");
+    return state;
+}
+
+TEST_F(UpgradeSequenceTest, SecondRunChangesNothingButNorma) {
+    dbupgrade::test::loadInstallation(admin, true);
+    ASSERT_EQ(upgrade(), std::nullopt);
+    for (const char* db : {"baza", "baza1"})
+        admin.exec(std::string("INSERT INTO `") + db +
+                   "`.Norma (idnm, materijal, kolicina, em) VALUES (7, 'Конец', 1.5, 'KG')");
+    auto before = snapshot(admin, "baza"), before1 = snapshot(admin, "baza1");
+
+    ASSERT_EQ(upgrade(), std::nullopt);
+    auto after = snapshot(admin, "baza"), after1 = snapshot(admin, "baza1");
+    EXPECT_EQ(after["Norma"], Rows{});
+    EXPECT_EQ(after1["Norma"], Rows{});
+    ASSERT_EQ(before["Norma"].size(), 1u);
+    before.erase("Norma"), after.erase("Norma"), before1.erase("Norma"), after1.erase("Norma");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after1, before1);
+    EXPECT_EQ(versions(), (Rows{{kRelease}}));
+}
+
+TEST_F(UpgradeSequenceTest, WithoutBaza1OnlyBazaIsUpgraded) {
+    dbupgrade::test::loadInstallation(admin, false);
+    ASSERT_EQ(upgrade(), std::nullopt);
+    expectReleaseSchema(admin, "baza");
+    expectReleaseData(admin, "baza");
+    EXPECT_TRUE(admin.rows("SELECT 1 FROM information_schema.schemata WHERE schema_name='baza1'").empty());
+    EXPECT_EQ(versions(), (Rows{{kRelease}}));
+}
+
+// Each guard looks at its own database: what one already has does not stop
+// the other from getting it, and a guard that finds its column skips the whole
+// step even where the step would change more.
+TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabase) {
+    dbupgrade::test::loadInstallation(admin, true);
+    admin.exec("ALTER TABLE baza1.korisnik ADD COLUMN upravitel varchar(50) NOT NULL DEFAULT '-'");
+    admin.exec("CREATE TABLE baza1.operacii (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY) ENGINE=MyISAM");
+    admin.exec("ALTER TABLE baza1.korisnik ADD COLUMN emb varchar(13) NULL");
+    admin.exec("ALTER TABLE baza.kurs ADD COLUMN NOK decimal(10,4) NOT NULL DEFAULT '1.0000'");
+    ASSERT_EQ(upgrade(), std::nullopt);
+
+    struct Presence {
+        std::string db, table, column;
+        bool present;
+    };
+    const std::vector<Presence> cases = {
+        {"baza", "korisnik", "upravitell", true},  {"baza", "lica", "potpisnik", true},
+        {"baza1", "korisnik", "upravitell", false}, {"baza1", "lica", "potpisnik", false},
+        {"baza", "korisnik", "telefon", true},     {"baza1", "korisnik", "telefon", false},
+        {"baza1", "korisnik", "email", false},     {"baza1", "kurs", "NOK", true},
+        {"baza1", "profakturi", "transport", true}, {"baza1", "faktur", "vidkoleti", true},
+    };
+    for (const Presence& c : cases)
+        EXPECT_EQ(hasColumn(c.db, c.table, c.column), c.present) << c.db << "." << c.table << "." << c.column;
+    EXPECT_TRUE(hasTable("baza", "operaciinalozi"));
+    EXPECT_TRUE(hasTable("baza", "naloziopis"));
+    EXPECT_FALSE(hasTable("baza1", "operaciinalozi"));
+    EXPECT_FALSE(hasTable("baza1", "naloziopis"));
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("0"));
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.operacii"), Value("19"));
+    EXPECT_EQ(admin.scalar("SELECT column_default FROM information_schema.columns WHERE "
+                           "table_schema='baza' AND table_name='kurs' AND column_name='NOK'"),
+              Value("1.0000"));
+    expectReleaseData(admin, "baza");
+    EXPECT_EQ(versions(), (Rows{{kRelease}}));
+}
+
+struct VersionCase {
+    const char* name;
+    std::vector<std::string> before;
+    Rows after;
+};
+
+TEST_F(UpgradeSequenceTest, StampWritesTheFirstRowOrInsertsOne) {
+    const std::vector<VersionCase> cases = {
+        {"one row", {"19.10.01"}, {{kRelease}}},
+        {"empty", {}, {{kRelease}}},
+        {"several rows", {"18.05.02", "19.10.01", "17.01.01"}, {{kRelease}, {"19.10.01"}, {"17.01.01"}}},
+        {"already current", {kRelease}, {{kRelease}}},
+    };
+    for (const VersionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin, false);
+        admin.exec("DELETE FROM test.ver");
+        for (const std::string& v : c.before)
+            admin.exec("INSERT INTO test.ver (ver) VALUES ('" + v + "')");
+        ASSERT_EQ(upgrade(), std::nullopt);
+        EXPECT_EQ(versions(), c.after);
+    }
+}
+
+struct StopCase {
+    const char* name;
+    const char* setup;
+    std::string message;
+};
+
+// Without a version table the run stops right after emptying `Norma`.
+TEST_F(UpgradeSequenceTest, MissingVersionTableStopsAfterNormaWasEmptied) {
+    const std::vector<StopCase> cases = {
+        {"no database test", "DROP DATABASE test", "Unknown database 'test'"},
+        {"no table ver", "DROP TABLE test.ver", "Table 'test.ver' doesn't exist"},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin, true);
+        admin.exec(c.setup);
+        EXPECT_EQ(upgrade(), c.message);
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.Norma"), Value("0"));
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.Norma"), Value("4"));
+        EXPECT_EQ(admin.scalar("SELECT pref FROM baza.zemja WHERE zemja='HR'"), Value("HR"));
+        EXPECT_FALSE(hasColumn("baza", "profakturi", "izjava"));
+    }
+}
+
+// A failing statement ends the run there: what ran before stays, nothing after runs.
+TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
+    dbupgrade::test::loadInstallation(admin, true);
+    admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
+    EXPECT_EQ(upgrade(), std::string("Unknown column 'izjava' in 'fakturi'"));
+    EXPECT_EQ(admin.scalar("SELECT pref FROM baza.zemja WHERE zemja='HR'"), Value("EU"));
+    EXPECT_TRUE(hasColumn("baza", "profakturi", "izjava"));
+    EXPECT_EQ(admin.rows("SELECT sifra FROM baza.ci WHERE sifra IN (1014, 5555)"), (Rows{{"5555"}}));
+    EXPECT_FALSE(hasTable("baza", "operacii"));
+    EXPECT_FALSE(hasColumn("baza1", "profakturi", "izjava"));
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.Norma"), Value("4"));
+    EXPECT_EQ(versions(), (Rows{{"19.10.01"}}));
+}
+
+// A failure in the second pass leaves `baza` done, `baza1` partly done, no stamp.
+TEST_F(UpgradeSequenceTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
+    dbupgrade::test::loadInstallation(admin, true);
+    admin.exec("DROP TABLE baza1.ima7l");
+    EXPECT_EQ(upgrade(), std::string("Table 'baza1.ima7l' doesn't exist"));
+    expectReleaseSchema(admin, "baza");
+    expectReleaseData(admin, "baza");
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));
+    // The column changes after the failing one did not run.
+    EXPECT_EQ(admin.scalar("SELECT column_type FROM information_schema.columns WHERE table_schema='baza1' "
+                           "AND table_name='nalozi' AND column_name='stopis'"),
+              Value("varchar(100)"));
+    EXPECT_FALSE(hasTable("baza1", "fakturiuslugi"));
+    EXPECT_EQ(versions(), (Rows{{"19.10.01"}}));
+}
+
+} // namespace
