@@ -1,0 +1,56 @@
+#include "db_edit.h"
+
+#include "persons_list.h"
+#include "persons_model.h"
+
+#include <error_report.h>
+
+namespace personsedit {
+
+DbEdit::DbEdit(PersonsModel& model, int column, QWidget* parent)
+    : QLineEdit(parent), model_(model), column_(column) {
+    connect(this, &QLineEdit::textEdited, this, &DbEdit::typed);
+    connect(&model_, &PersonsModel::updateRecord, this, &DbEdit::flush);
+    connect(&model_, &PersonsModel::currentRecordChanged, this, &DbEdit::refresh);
+    connect(&model_, &PersonsModel::dataChanged, this, &DbEdit::refresh);
+    connect(&model_, &PersonsModel::modelReset, this, &DbEdit::refresh);
+    refresh();
+}
+
+void DbEdit::typed() {
+    if (dirty_)
+        return;
+    // Starting the edit may reset the views; the typed text must survive it.
+    starting_ = true;
+    baza::runHandler([&] { model_.list().beginEdit(); });
+    starting_ = false;
+    dirty_ = true;
+}
+
+void DbEdit::flush() {
+    if (!dirty_)
+        return;
+    dirty_ = false;
+    PersonsList& list = model_.list();
+    baza::runHandler([&] { list.setFieldText(list.currentRow(), column_, text().toStdString()); });
+}
+
+void DbEdit::refresh() {
+    if (starting_)
+        return;
+    PersonsList& list = model_.list();
+    dirty_ = false;
+    setReadOnly(!list.isOpen());
+    const int row = list.currentRow();
+    const baza::Value value = row >= 0 ? list.value(row, column_) : baza::Value();
+    const QString text = value ? QString::fromStdString(*value) : QString();
+    if (text != this->text())
+        setText(text);
+}
+
+void DbEdit::focusOutEvent(QFocusEvent* event) {
+    flush();
+    QLineEdit::focusOutEvent(event);
+}
+
+} // namespace personsedit

@@ -1,0 +1,38 @@
+// An edit field bound to one column of the current person: shows the current
+// record's value, puts the record into edit state when the operator types, and
+// takes its text into the record when it loses the focus (or when the list
+// asks the controls to write their pending text before a post).
+#pragma once
+
+#include <QLineEdit>
+
+namespace personsedit {
+
+class PersonsModel;
+
+class DbEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    DbEdit(PersonsModel& model, int column, QWidget* parent);
+
+    int column() const { return column_; }
+    // Text typed but not yet in the record?
+    bool isDirty() const { return dirty_; }
+    // Takes the typed text into the current record.
+    void flush();
+    // Shows the current record's value, dropping any typed text.
+    void refresh();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void typed();
+
+    PersonsModel& model_;
+    int column_;
+    bool dirty_ = false;
+    bool starting_ = false;
+};
+
+} // namespace personsedit

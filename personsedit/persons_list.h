@@ -1,0 +1,89 @@
+// The persons of `lica` as the window edits them: the query `MyQuery1` with its
+// cached updates, and the rules for opening, adding, deleting, settling and
+// saving records. The grid and the six edit fields see it through one model.
+#pragma once
+
+#include <connection.h>
+#include <query.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace personsedit {
+
+class PersonsModel;
+
+// The six columns the window shows, in grid order.
+struct PersonsColumn {
+    const char* field;
+    const char* title;
+    int width;
+};
+const std::vector<PersonsColumn>& personsColumns();
+// Index of the masked column.
+constexpr int kPasswordColumn = 4;
+
+class PersonsList {
+public:
+    using State = baza::Query::State;
+
+    explicit PersonsList(baza::ConnectionSettings settings =
+                             baza::ConnectionSettings::fromEnvironment());
+    ~PersonsList();
+    PersonsList(const PersonsList&) = delete;
+    PersonsList& operator=(const PersonsList&) = delete;
+
+    baza::Connection& connection() { return MyConnection1; }
+    baza::Query& query() { return MyQuery1; }
+    const baza::Query& query() const { return MyQuery1; }
+    PersonsModel& model() { return *model_; }
+
+    bool isOpen() const { return MyQuery1.isOpen(); }
+    State state() const { return MyQuery1.state(); }
+    int rowCount() const { return isOpen() ? MyQuery1.rowCount() : 0; }
+    int currentRow() const { return isOpen() ? MyQuery1.recNo() : -1; }
+    // The value of a column (index into personsColumns()) in a row.
+    baza::Value value(int row, int column) const;
+
+    // Opening step: connect, open the list, start a new record at its end.
+    void openAndStartNew();
+    // "нов корисник": settle the pending record, start a new one at the end.
+    void newPerson();
+    // "бриши": discard a new record, or delete the current row into the cache.
+    void deleteCurrent();
+    // "запиши": write every cached change, then read the list anew.
+    void save();
+    // Reads the list anew; the current row stays current where it still exists.
+    void refresh();
+
+    // Grid commands.
+    void appendRecord() { newPerson(); }
+    void insertRecord();
+    void editRecord();
+    void postRecord();
+    void cancelRecord();
+    // Deletes the given rows (a new record among them is only discarded).
+    void deleteRows(std::vector<int> rows);
+    // Moving to another row settles the current record first.
+    void moveTo(int row);
+    // The focus left the grid: an untouched new record is dropped.
+    void dropUntouchedNewRecord();
+
+    // Typing: puts the current record into edit state (an empty list gets a
+    // new record, as typing into an empty list does).
+    void beginEdit();
+    // A field's text taken into the current record; unchanged text (an empty
+    // text over NULL included) leaves the record untouched.
+    void setFieldText(int row, int column, const std::string& text);
+
+private:
+    int fieldIndex(int column) const;
+    template <class Change> void restructure(Change&& change);
+
+    baza::Connection MyConnection1;
+    baza::Query MyQuery1;
+    std::unique_ptr<PersonsModel> model_;
+};
+
+} // namespace personsedit

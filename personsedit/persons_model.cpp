@@ -1,0 +1,94 @@
+#include "persons_model.h"
+
+#include "persons_list.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace personsedit {
+
+PersonsModel::PersonsModel(PersonsList& list) : list_(list) {}
+
+int PersonsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : list_.rowCount();
+}
+
+int PersonsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(personsColumns().size());
+}
+
+QChar PersonsModel::maskCharacter() {
+    // The same character the password edit fields show.
+    return QChar(QApplication::style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter));
+}
+
+QString PersonsModel::masked(const QString& text) {
+    return QString(text.size(), maskCharacter());
+}
+
+QVariant PersonsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const baza::Value value = list_.value(index.row(), index.column());
+    const QString text = value ? QString::fromStdString(*value) : QString();
+    if (role == Qt::DisplayRole && index.column() == kPasswordColumn)
+        return masked(text);
+    return text;
+}
+
+bool PersonsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    list_.setFieldText(index.row(), index.column(), value.toString().toStdString());
+    return true;
+}
+
+QVariant PersonsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= columnCount())
+            return {};
+        return QString::fromUtf8(personsColumns()[section].title);
+    }
+    if (section != list_.currentRow())
+        return QString();
+    switch (list_.state()) {
+    case PersonsList::State::Insert:
+        return insertMark();
+    case PersonsList::State::Edit:
+        return editMark();
+    case PersonsList::State::Browse:
+        break;
+    }
+    return browseMark();
+}
+
+Qt::ItemFlags PersonsModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+void PersonsModel::endRestructure() {
+    endResetModel();
+    recordMoved();
+}
+
+void PersonsModel::rowChanged(int row) {
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    recordMoved();
+}
+
+void PersonsModel::recordMoved() {
+    if (rowCount() > 0)
+        emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    emit currentRecordChanged();
+}
+
+} // namespace personsedit

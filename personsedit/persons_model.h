@@ -1,0 +1,54 @@
+// The one item model that the grid and the six edit fields share: a table view
+// of PersonsList, so that all seven controls show the same current record in
+// the same state. The vertical header is the record indicator.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+namespace personsedit {
+
+class PersonsList;
+
+class PersonsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit PersonsModel(PersonsList& list);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    PersonsList& list() const { return list_; }
+
+    // Record indicator glyphs of the current row.
+    static QString browseMark() { return QStringLiteral("\u25B6"); }
+    static QString insertMark() { return QStringLiteral("*"); }
+    static QString editMark() { return QStringLiteral("I"); }
+    // One mask character per character of the text.
+    static QString masked(const QString& text);
+    static QChar maskCharacter();
+
+    // Notifications of PersonsList.
+    void announceUpdateRecord() { emit updateRecord(); }
+    void beginRestructure() { beginResetModel(); }
+    void endRestructure();
+    void beginDropRow(int row) { beginRemoveRows({}, row, row); }
+    void endDropRow() { endRemoveRows(); }
+    void rowChanged(int row);
+    void recordMoved();
+
+signals:
+    // Controls holding text not yet taken into the record write it now.
+    void updateRecord();
+    // The current record or its state changed.
+    void currentRecordChanged();
+
+private:
+    PersonsList& list_;
+};
+
+} // namespace personsedit
