@@ -1,0 +1,39 @@
+// Helpers of the tariffload tests: the data files, the staging of a data set
+// on a connection, and checks of a merged tarifi against a data set.
+#pragma once
+
+#include <tariff_data.h>
+#include <test_db.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tariffload::test {
+
+inline std::string shippedDataPath() { return baza::test::sourcePath("tariffload/data/tariff_2019.txt"); }
+inline std::string smallDataPath() { return baza::test::fixturePath("tariffload_small.txt"); }
+
+const TariffData& shippedData();
+const TariffData& smallData();
+
+// "17.5" -> "17.50", "0" -> "0.00": how decimal(5,2) reads a rate back.
+std::string asDecimal(const std::string& rate);
+
+// `database` holding the tarifi of the merge cases (tariffload_merge.sql).
+void loadMergeFixture(baza::test::AdminDb& admin, const std::string& database);
+
+// All rows of `database`.tarifi in id order, every column as text.
+std::vector<std::vector<baza::Value>> tarifiRows(baza::test::AdminDb& admin,
+                                                 const std::string& database);
+
+bool tableExists(baza::test::AdminDb& admin, const std::string& database,
+                 const std::string& table);
+bool columnExists(baza::test::AdminDb& admin, const std::string& database,
+                  const std::string& table, const std::string& column);
+
+// Fails the test unless every line of `data` stands in `database`.tarifi with
+// its 2019 values on every row of its code, and no other row is marked 2019.
+void expectMerged(baza::test::AdminDb& admin, const std::string& database, const TariffData& data);
+
+} // namespace tariffload::test
