@@ -48,7 +48,8 @@ bool columnExists(baza::test::AdminDb& admin, const std::string& database,
                 .empty();
 }
 
-void expectMerged(baza::test::AdminDb& admin, const std::string& database, const TariffData& data) {
+void expectMerged(baza::test::AdminDb& admin, const std::string& database, const TariffData& data,
+                  bool stagingDropped) {
     ASSERT_TRUE(columnExists(admin, database, "tarifi", "y2019")) << database;
     std::map<std::string, const TariffLine*> byCode;
     for (const TariffLine& line : data.lines())
@@ -78,7 +79,7 @@ void expectMerged(baza::test::AdminDb& admin, const std::string& database, const
     }
     EXPECT_EQ(wrong, 0) << database;
     EXPECT_EQ(seen.size(), data.lines().size()) << database << ": codes of the data not in tarifi";
-    EXPECT_FALSE(tableExists(admin, database, "tarifa2019")) << database;
+    EXPECT_EQ(tableExists(admin, database, "tarifa2019"), !stagingDropped) << database;
 }
 
 } // namespace tariffload::test

@@ -34,6 +34,7 @@ bool columnExists(baza::test::AdminDb& admin, const std::string& database,
 
 // Fails the test unless every line of `data` stands in `database`.tarifi with
 // its 2019 values on every row of its code, and no other row is marked 2019.
-void expectMerged(baza::test::AdminDb& admin, const std::string& database, const TariffData& data);
+void expectMerged(baza::test::AdminDb& admin, const std::string& database, const TariffData& data,
+                  bool stagingDropped = true);
 
 } // namespace tariffload::test
