@@ -133,7 +133,8 @@ void Connection::executeRaw(const std::string& cp1251Text) {
 }
 
 void Connection::raiseLastError() {
-    throw DbError(mysql_ ? mysql_error(mysql_) : "MySQL server has gone away");
+    throw DbError(mysql_ ? classicClientText(mysql_errno(mysql_), mysql_error(mysql_))
+                         : "MySQL server has gone away");
 }
 
 } // namespace baza

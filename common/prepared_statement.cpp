@@ -27,7 +27,7 @@ PreparedStatement::PreparedStatement(Connection& connection, std::string cp1251S
     if (!stmt_)
         connection_.raiseLastError();
     if (mysql_stmt_prepare(stmt_, cp1251Sql.data(), cp1251Sql.size()) != 0) {
-        DbError error(mysql_stmt_error(stmt_));
+        DbError error(classicClientText(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_)));
         mysql_stmt_close(stmt_);
         throw error;
     }
@@ -40,7 +40,7 @@ PreparedStatement::~PreparedStatement() {
 }
 
 void PreparedStatement::raise() {
-    throw DbError(mysql_stmt_error(stmt_));
+    throw DbError(classicClientText(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_)));
 }
 
 unsigned long long PreparedStatement::execute(const std::vector<Value>& parameters,
