@@ -1,0 +1,426 @@
+// The persons list without a window: opening, new person, delete, settle and
+// save rules, failures, against `baza`.`lica` on the scratch server.
+#include "test_helpers.h"
+
+#include <db_error.h>
+#include <persons_list.h>
+#include <persons_model.h>
+
+#include <gtest/gtest.h>
+
+#include <mysql.h>
+
+using namespace personsedit;
+using namespace personsedit::test;
+using baza::Value;
+using State = PersonsList::State;
+
+namespace {
+
+constexpr int kIme = 0, kPrezime = 1, kMb = 2, kUser = 3, kPassword = 4, kStatus = 5;
+
+class PersonsListTest : public ::testing::Test {
+protected:
+    void SetUp() override { loadPersons(admin); }
+
+    std::string errorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const baza::DbError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+    // The list's rows as the window shows them: the six columns.
+    Rows shown() {
+        Rows rows;
+        for (int r = 0; r < list.rowCount(); ++r) {
+            std::vector<Value> row;
+            for (int c = 0; c < 6; ++c)
+                row.push_back(list.value(r, c));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    Value id() { return list.query().field("id"); }
+
+    baza::test::AdminDb admin;
+    PersonsList list{baza::test::scratchSettings()};
+};
+
+// The server's listed rows reduced to the six shown columns.
+Rows sixColumns(const Rows& full) {
+    Rows out;
+    for (const auto& row : full)
+        out.push_back({row[1], row[2], row[3], row[4], row[5], row[6]});
+    return out;
+}
+
+} // namespace
+
+TEST_F(PersonsListTest, OpeningStepListsPersonsAndStartsNewRecordAtEnd) {
+    EXPECT_FALSE(list.connection().isConnected()) << "nothing connects before the opening step";
+    EXPECT_FALSE(list.isOpen());
+    list.openAndStartNew();
+    EXPECT_TRUE(list.connection().isConnected());
+    EXPECT_EQ(list.state(), State::Insert);
+    const Rows server = listedPersons(admin);
+    ASSERT_EQ(list.rowCount(), static_cast<int>(server.size()) + 1);
+    EXPECT_EQ(list.currentRow(), list.rowCount() - 1);
+    Rows expected = sixColumns(server);
+    expected.push_back(std::vector<Value>(6));
+    EXPECT_EQ(shown(), expected);
+    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+    for (int r = 0; r + 1 < list.rowCount(); ++r)
+        EXPECT_GT(std::stoi(*list.query().value(r, list.query().fieldIndex("id"))), 2);
+}
+
+TEST_F(PersonsListTest, DeleteRightAfterStartDiscardsOnlyTheNewRecord) {
+    const Rows before = allPersons(admin);
+    list.openAndStartNew();
+    const int withNew = list.rowCount();
+    list.deleteCurrent();
+    EXPECT_EQ(list.rowCount(), withNew - 1);
+    EXPECT_EQ(list.state(), State::Browse);
+    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+    list.save();
+    EXPECT_EQ(allPersons(admin), before);
+}
+
+TEST_F(PersonsListTest, TwoNewPersonsWithoutTypingLeaveOneEmptyRecord) {
+    const Rows before = allPersons(admin);
+    list.openAndStartNew();
+    const int withNew = list.rowCount();
+    list.newPerson();
+    list.newPerson();
+    EXPECT_EQ(list.rowCount(), withNew);
+    EXPECT_EQ(list.state(), State::Insert);
+    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+    list.save();
+    EXPECT_EQ(allPersons(admin), before) << "an untouched new record is never written";
+}
+
+TEST_F(PersonsListTest, FirstNameOnlyThenNewPersonThenSaveStoresExactlyOnePerson) {
+    const Rows before = allPersons(admin);
+    list.openAndStartNew();
+    list.setFieldText(list.currentRow(), kIme, "Ана");
+    list.newPerson();
+    list.save();
+    const Rows after = allPersons(admin);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    const auto& added = after.back();
+    EXPECT_GT(std::stoi(*added[0]), 6) << "the table gave the id";
+    EXPECT_EQ(added, (std::vector<Value>{added[0], "Ана", {}, {}, {}, {}, {}}));
+    EXPECT_EQ(list.state(), State::Browse);
+    EXPECT_EQ(list.rowCount(), static_cast<int>(before.size()) - 2 + 1);
+}
+
+TEST_F(PersonsListTest, SaveRereadsServerRowsInServerOrderInBrowseState) {
+    list.openAndStartNew();
+    list.setFieldText(list.currentRow(), kIme, "Петар");
+    list.setFieldText(list.currentRow(), kPrezime, "Трајковски");
+    list.moveTo(1);
+    list.setFieldText(1, kStatus, "шеф");
+    list.moveTo(0);
+    list.deleteCurrent();
+    list.save();
+
+    EXPECT_EQ(list.state(), State::Browse);
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+    const Rows server = listedPersons(admin);
+    EXPECT_EQ(shown(), sixColumns(server)) << "no pending new record after a save";
+    const int idIndex = list.query().fieldIndex("id");
+    for (int r = 0; r < list.rowCount(); ++r)
+        EXPECT_EQ(list.query().value(r, idIndex), server[r][0]);
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=3"), "0");
+    EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Петар' AND "
+                           "prezime='Трајковски'"),
+              "1");
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id<=2"), "2");
+}
+
+TEST_F(PersonsListTest, MovingToAnotherRowSettlesTheRecord) {
+    struct Case {
+        const char* what;
+        std::function<void(PersonsList&)> prepare;
+        int rowsAfterMove;
+        size_t pendingAfterMove;
+    };
+    const Case cases[] = {
+        {"untouched new record is dropped", [](PersonsList&) {}, 4, 0},
+        {"typed new record is posted",
+         [](PersonsList& l) { l.setFieldText(l.currentRow(), kUser, "nov"); }, 5, 1},
+        {"edited row is posted",
+         [](PersonsList& l) {
+             l.moveTo(2);
+             l.setFieldText(2, kMb, "1111111111111");
+         },
+         4, 1},
+        {"row put in edit state without a change leaves no change",
+         [](PersonsList& l) {
+             l.moveTo(2);
+             l.beginEdit();
+             l.setFieldText(2, kMb, *l.value(2, kMb));
+         },
+         4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.query().close();
+        list.openAndStartNew();
+        c.prepare(list);
+        list.moveTo(0);
+        EXPECT_EQ(list.state(), State::Browse);
+        EXPECT_EQ(list.rowCount(), c.rowsAfterMove);
+        EXPECT_EQ(list.query().pendingUpdates(), c.pendingAfterMove);
+        EXPECT_EQ(list.currentRow(), 0);
+    }
+}
+
+TEST_F(PersonsListTest, LeavingAnUntouchedInsertedRecordLandsOnTheChosenRow) {
+    list.openAndStartNew();
+    list.moveTo(1); // drops the appended record
+    EXPECT_EQ(id(), "4");
+    list.insertRecord();
+    EXPECT_EQ(list.currentRow(), 1) << "inserted in front of the current row";
+    EXPECT_EQ(list.rowCount(), 5);
+    EXPECT_EQ(list.value(2, kUser), "goran");
+    // Row 3 as the operator sees it now (with the new record) is id 5.
+    list.moveTo(3);
+    EXPECT_EQ(list.rowCount(), 4);
+    EXPECT_EQ(id(), "5");
+}
+
+TEST_F(PersonsListTest, InsertedRecordIsSavedInFrontOfTheCurrentRow) {
+    list.openAndStartNew();
+    list.moveTo(1);
+    list.insertRecord();
+    list.setFieldText(1, kIme, "Вметнат");
+    list.save();
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Вметнат'"), "1");
+}
+
+TEST_F(PersonsListTest, CancelRestoresAnEditedRowAndDropsANewOne) {
+    list.openAndStartNew();
+    list.cancelRecord();
+    EXPECT_EQ(list.rowCount(), 4);
+    list.moveTo(1);
+    const Value old = list.value(1, kPrezime);
+    list.setFieldText(1, kPrezime, "Друго");
+    EXPECT_EQ(list.state(), State::Edit);
+    list.cancelRecord();
+    EXPECT_EQ(list.state(), State::Browse);
+    EXPECT_EQ(list.value(1, kPrezime), old);
+    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+}
+
+TEST_F(PersonsListTest, PostRecordNeverKeepsAnUntouchedNewRecord) {
+    list.openAndStartNew();
+    list.postRecord();
+    EXPECT_EQ(list.rowCount(), 4);
+    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+}
+
+TEST_F(PersonsListTest, DeleteRowsRemovesEverySelectedRowAndNeverTheBuiltInOnes) {
+    list.openAndStartNew();
+    // Rows 0..3 are the persons, 4 the untouched new record.
+    list.deleteRows({0, 2, 4});
+    EXPECT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.value(0, kUser), "goran");
+    EXPECT_EQ(list.value(1, kUser), "nikola");
+    list.deleteRows({0, 1});
+    EXPECT_EQ(list.rowCount(), 0);
+    list.save();
+    EXPECT_EQ(admin.scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM baza.lica"), "1,2");
+    EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST_F(PersonsListTest, DeleteOnAnEmptyListReportsTheEmptyDataset) {
+    admin.exec("DELETE FROM baza.lica WHERE id>2");
+    list.openAndStartNew();
+    list.deleteCurrent(); // the new record only
+    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_EQ(errorOf([&] { list.deleteCurrent(); }),
+              "MyQuery1: Cannot perform this operation on an empty dataset");
+}
+
+TEST_F(PersonsListTest, TypingIntoAnEmptyListStartsANewRecord) {
+    admin.exec("DELETE FROM baza.lica WHERE id>2");
+    list.openAndStartNew();
+    list.deleteCurrent();
+    list.beginEdit();
+    EXPECT_EQ(list.state(), State::Insert);
+    EXPECT_EQ(list.rowCount(), 1);
+}
+
+TEST_F(PersonsListTest, FailedOpeningLeavesTheListClosedForEveryButton) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {"password", "wrong-password", "Access denied for user 'root'@'localhost'"},
+        {"socket", "/tmp/personsedit-no-such.sock",
+         "Can't connect to local MySQL server through socket '/tmp/personsedit-no-such.sock'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        PersonsList broken(settingsWith(c.key, c.value));
+        const std::string opening = errorOf([&] { broken.openAndStartNew(); });
+        EXPECT_TRUE(opening.starts_with(c.messageStart)) << opening;
+        EXPECT_FALSE(broken.isOpen());
+        EXPECT_EQ(broken.rowCount(), 0);
+        EXPECT_EQ(broken.model().rowCount(), 0);
+        const std::function<void()> buttons[] = {[&] { broken.save(); },
+                                                 [&] { broken.newPerson(); },
+                                                 [&] { broken.deleteCurrent(); }};
+        for (const auto& press : buttons)
+            EXPECT_EQ(errorOf(press),
+                      "MyQuery1: Cannot perform this operation on a closed dataset");
+    }
+}
+
+TEST_F(PersonsListTest, RejectedChangeStaysPendingWithTheLaterOnesAndRetryWritesEachOnce) {
+    struct Case {
+        const char* what;
+        int column;
+        const char* bad;
+        const char* good;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"value too long", kMb, "12345678901234", "1234567890123",
+         "Data too long for column 'mb' at row 1"},
+        {"character outside cp1251", kIme, "Горан王", "Горан",
+         "Field 'ime': the character \"王\" cannot be stored in code page 1251"},
+        {"emoji", kPrezime, "Стојановски 🙂", "Стојановски",
+         "Field 'prezime': the character \"🙂\" cannot be stored in code page 1251"},
+    };
+    const char* fields[] = {"ime", "prezime", "mb", "user", "password", "status"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadPersons(admin);
+        list.query().close();
+        list.openAndStartNew();
+        const Rows before = allPersons(admin);
+        // 1: a new person; 2: a change of id 3; 3: the bad value in id 4; 4: delete id 5.
+        list.setFieldText(list.currentRow(), kIme, "Нов");
+        list.moveTo(0);
+        list.setFieldText(0, kPrezime, "Петровска-Ивановска");
+        list.moveTo(1);
+        list.setFieldText(1, c.column, c.bad);
+        list.moveTo(2);
+        list.deleteCurrent();
+        ASSERT_EQ(list.query().pendingUpdates(), 4u);
+        const int rowsBefore = list.rowCount();
+
+        EXPECT_EQ(errorOf([&] { list.save(); }), c.message);
+        EXPECT_EQ(list.query().pendingUpdates(), 2u);
+        EXPECT_EQ(list.rowCount(), rowsBefore) << "the list is not read anew";
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нов'"), "1");
+        EXPECT_EQ(admin.scalar("SELECT prezime FROM baza.lica WHERE id=3"),
+                  "Петровска-Ивановска");
+        const std::string column = fields[c.column];
+        EXPECT_EQ(admin.scalar("SELECT `" + column + "` FROM baza.lica WHERE id=4"),
+                  before[3][c.column + 1])
+            << "nothing of the refused record is written";
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=5"), "1");
+
+        list.moveTo(1);
+        list.setFieldText(1, c.column, c.good);
+        list.save();
+        EXPECT_EQ(list.query().pendingUpdates(), 0u);
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нов'"), "1")
+            << "written changes are not sent again";
+        EXPECT_EQ(admin.scalar("SELECT `" + column + "` FROM baza.lica WHERE id=4"), c.good);
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=5"), "0");
+    }
+}
+
+TEST_F(PersonsListTest, DuplicateKeyIsRefusedWithTheServersMessage) {
+    admin.exec("ALTER TABLE baza.lica ADD UNIQUE KEY (`user`)");
+    list.openAndStartNew();
+    list.setFieldText(list.currentRow(), kUser, "goran");
+    EXPECT_EQ(errorOf([&] { list.save(); }), "Duplicate entry 'goran' for key 'user'");
+    EXPECT_EQ(list.query().pendingUpdates(), 1u);
+}
+
+TEST_F(PersonsListTest, LostConnectionKeepsThePendingChanges) {
+    const Rows before = allPersons(admin);
+    list.openAndStartNew();
+    list.setFieldText(list.currentRow(), kIme, "Изгубен");
+    list.moveTo(0);
+    list.setFieldText(0, kStatus, "друго");
+    const unsigned long session = mysql_thread_id(list.connection().handle());
+    admin.exec("KILL " + std::to_string(session));
+    const std::string message = errorOf([&] { list.save(); });
+    EXPECT_TRUE(message == "Lost connection to MySQL server during query" ||
+                message == "MySQL server has gone away")
+        << message;
+    EXPECT_EQ(list.query().pendingUpdates(), 2u);
+    EXPECT_EQ(list.rowCount(), 5);
+    EXPECT_EQ(allPersons(admin), before);
+}
+
+TEST_F(PersonsListTest, PasswordsAreStoredExactlyAndMaskedCharacterForCharacter) {
+    const std::string passwords[] = {
+        "a", "  two  spaces  ", "AB12CD3-EF45GH6-IJ78KL9-MN01OP2", "лозинка-1", "%_'\"\\;--",
+        "x",
+    };
+    list.openAndStartNew();
+    for (const std::string& p : passwords) {
+        list.setFieldText(list.currentRow(), kPassword, p);
+        const QString shown =
+            list.model().data(list.model().index(list.currentRow(), kPassword), Qt::DisplayRole)
+                .toString();
+        EXPECT_EQ(shown, QString(QString::fromStdString(p).size(), PersonsModel::maskCharacter()));
+        EXPECT_EQ(list.model()
+                      .data(list.model().index(list.currentRow(), kPassword), Qt::EditRole)
+                      .toString()
+                      .toStdString(),
+                  p);
+        list.setFieldText(list.currentRow(), kUser, "u" + std::to_string(&p - passwords));
+        list.newPerson();
+    }
+    list.save();
+    for (const std::string& p : passwords)
+        EXPECT_EQ(admin.scalar("SELECT password FROM baza.lica WHERE `user`='u" +
+                               std::to_string(&p - passwords) + "'"),
+                  p);
+}
+
+TEST_F(PersonsListTest, RefreshDropsUnsavedChangesAndKeepsTheCurrentRowWhereItStillExists) {
+    struct Case {
+        const char* what;
+        int row;
+        std::string serverChange;
+        std::string expectedId;
+    };
+    const Case cases[] = {
+        {"current row still there", 2, "", "5"},
+        {"current row deleted on the server", 2, "DELETE FROM baza.lica WHERE id=5", "3"},
+        {"a new record was current", 4, "", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadPersons(admin);
+        list.query().close();
+        list.openAndStartNew();
+        list.setFieldText(list.currentRow(), kIme, "Несочуван");
+        list.moveTo(1);
+        list.setFieldText(1, kPrezime, "Несочуван");
+        list.moveTo(c.row == 4 ? 1 : c.row);
+        if (c.row == 4)
+            list.newPerson();
+        if (!c.serverChange.empty())
+            admin.exec(c.serverChange);
+        list.refresh();
+        EXPECT_EQ(list.state(), State::Browse);
+        EXPECT_EQ(list.query().pendingUpdates(), 0u);
+        EXPECT_EQ(shown(), sixColumns(listedPersons(admin)));
+        EXPECT_EQ(id(), c.expectedId);
+    }
+}

@@ -1,0 +1,26 @@
+// Shared setup of the personsedit tests: a fresh `baza` with the pre-release
+// persons, the server's rows of `lica`, and settings that cannot log in.
+#pragma once
+
+#include <connection_settings.h>
+#include <test_db.h>
+#include <value.h>
+
+#include <string>
+#include <vector>
+
+namespace personsedit::test {
+
+using Rows = std::vector<std::vector<baza::Value>>;
+
+// Drops and creates `baza` with the pre-release tables (lica ids 1..6).
+void loadPersons(baza::test::AdminDb& admin);
+// All of lica, by id.
+Rows allPersons(baza::test::AdminDb& admin);
+// What the window lists: the list's own statement, in the server's order.
+Rows listedPersons(baza::test::AdminDb& admin);
+
+// Settings whose option file differs from the scratch server's in one key.
+baza::ConnectionSettings settingsWith(const std::string& key, const std::string& value);
+
+} // namespace personsedit::test
