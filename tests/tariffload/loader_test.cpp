@@ -1,0 +1,358 @@
+// The driver over baza and baza1 without a window: which database is loaded,
+// the marker, the bar, the close; a leftover staging table; a load cut off by
+// the server going down and finished by the next start.
+#include "tariff_test_util.h"
+
+#include <captured_reports.h>
+#include <catalogue.h>
+#include <connection.h>
+#include <error_report.h>
+#include <loader.h>
+
+#include <gtest/gtest.h>
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <memory>
+
+using baza::Value;
+using namespace tariffload;
+using namespace tariffload::test;
+
+namespace {
+
+// What the window shows, and the clicks from code, as the window wires them.
+class FakeView : public LoaderView {
+public:
+    void setMarker(const std::string& text) override { marker_ = text; }
+    std::string marker() const override { return marker_; }
+    void setBar(int position) override {
+        bar = position;
+        ++barChanges;
+        if (onProgress)
+            onProgress(barChanges);
+    }
+    void stepBar() override {
+        bar = std::min(bar + 1, 6979);
+        ++barChanges;
+        if (onProgress)
+            onProgress(barChanges);
+    }
+    void disableDriver() override { driverDisabled = true; }
+    void startBaza1Run() override {
+        ++baza1Runs;
+        baza::runHandler([&] { loader->Button1Click(); });
+    }
+    void closeWindow() override { ++closes; }
+
+    Loader* loader = nullptr;
+    std::string marker_ = "Label1";
+    int bar = 0;
+    int barChanges = 0;
+    bool driverDisabled = false;
+    int baza1Runs = 0;
+    int closes = 0;
+    std::function<void(int)> onProgress;
+};
+
+// One program start: the connection, the loader and its view.
+struct Start {
+    explicit Start(const TariffData& data)
+        : conn("MyConnection1", "baza", baza::SqlMode::Lenient, baza::test::scratchSettings()) {
+        conn.connect();
+        loader = std::make_unique<Loader>(conn, data, view);
+        view.loader = loader.get();
+    }
+    void run() {
+        baza::runHandler([&] { loader->Button2Click(); });
+    }
+    baza::Connection conn;
+    FakeView view;
+    std::unique_ptr<Loader> loader;
+};
+
+enum class Db { Absent, Fresh, Loaded, Broken };
+
+void prepare(baza::test::AdminDb& admin, const std::string& name, Db state) {
+    if (state == Db::Absent) {
+        admin.dropDatabase(name);
+        return;
+    }
+    admin.loadPreRelease(name);
+    if (state == Db::Loaded) {
+        admin.exec("ALTER TABLE `" + name + "`.tarifi ADD COLUMN y2019 int(1) NOT NULL, "
+                   "ADD COLUMN cs2018 decimal(5,2) NOT NULL, ADD COLUMN em2018 char(3) NOT NULL");
+        admin.exec("UPDATE `" + name + "`.tarifi SET y2019=1 WHERE id=1");
+    }
+    if (state == Db::Broken) // c1 fails on it
+        admin.exec("ALTER TABLE `" + name + "`.tarifi ADD COLUMN cs2018 decimal(5,2) NOT NULL");
+}
+
+struct DriverCase {
+    const char* name;
+    Db baza;
+    Db baza1;
+    bool fullData;
+    const char* marker;
+    std::function<int(size_t rows)> barEnd;
+    bool error;
+};
+
+std::ostream& operator<<(std::ostream& out, const DriverCase& c) { return out << c.name; }
+
+class Driver : public ::testing::TestWithParam<DriverCase> {};
+
+TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
+    const DriverCase& c = GetParam();
+    const TariffData& data = c.fullData ? shippedData() : smallData();
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", c.baza);
+    prepare(admin, "baza1", c.baza1);
+    const auto bazaBefore = tarifiRows(admin, "baza");
+    const auto baza1Before = c.baza1 == Db::Absent ? decltype(bazaBefore){} : tarifiRows(admin, "baza1");
+
+    baza::test::CapturedReports reports;
+    Start start(data);
+    start.run();
+
+    EXPECT_EQ(start.view.marker(), c.marker);
+    EXPECT_TRUE(start.view.driverDisabled);
+    EXPECT_EQ(start.view.bar, c.barEnd(data.lines().size()));
+    if (c.error) {
+        EXPECT_EQ(reports.all().size(), 1u);
+        EXPECT_EQ(start.view.closes, 0);
+        EXPECT_EQ(start.conn.database(), "baza");
+        // Staged and left, as the failing run had it.
+        EXPECT_TRUE(tableExists(admin, "baza", "tarifa2019"));
+    } else {
+        EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+        EXPECT_EQ(start.view.closes, 1);
+    }
+
+    if (c.baza == Db::Fresh) {
+        expectMerged(admin, "baza", data);
+    } else {
+        EXPECT_EQ(tarifiRows(admin, "baza"), bazaBefore);
+    }
+    if (c.baza != Db::Broken) {
+        EXPECT_FALSE(tableExists(admin, "baza", "tarifa2019"));
+    }
+
+    if (c.baza1 == Db::Absent) {
+        EXPECT_FALSE(start.loader->s2.isOpen()) << "baza1 probed";
+        EXPECT_EQ(start.view.baza1Runs, 0);
+    } else if (c.baza1 == Db::Fresh && !c.error) {
+        EXPECT_EQ(start.view.baza1Runs, 1);
+        expectMerged(admin, "baza1", data);
+    } else {
+        EXPECT_EQ(start.view.baza1Runs, 0);
+        EXPECT_EQ(tarifiRows(admin, "baza1"), baza1Before);
+        EXPECT_FALSE(tableExists(admin, "baza1", "tarifa2019"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Driver,
+    ::testing::Values(
+        DriverCase{"NoBaza1_BazaToLoad", Db::Fresh, Db::Absent, false, "1",
+                   [](size_t) { return 20; }, false},
+        DriverCase{"NoBaza1_BazaLoaded", Db::Loaded, Db::Absent, false, "1",
+                   [](size_t) { return 10; }, false},
+        DriverCase{"BothToLoad", Db::Fresh, Db::Fresh, true, "2",
+                   [](size_t n) { return std::min<int>(10 + n, 6979); }, false},
+        DriverCase{"OnlyBaza1ToLoad", Db::Loaded, Db::Fresh, false, "2",
+                   [](size_t n) { return static_cast<int>(10 + n); }, false},
+        DriverCase{"BothLoaded", Db::Loaded, Db::Loaded, false, "2", [](size_t) { return 10; }, false},
+        DriverCase{"ErrorInTheBazaRun", Db::Broken, Db::Fresh, false, "2",
+                   [](size_t) { return 10; }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The statements a loaded installation gets: only the staging drop besides
+// the probes, read from the server's general log.
+TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", Db::Loaded);
+    prepare(admin, "baza1", Db::Loaded);
+    Start start(smallData());
+    const std::string thread = std::to_string(mysql_thread_id(start.conn.handle()));
+    admin.exec("SET GLOBAL log_output='TABLE'");
+    admin.exec("TRUNCATE mysql.general_log");
+    admin.exec("SET GLOBAL general_log=1");
+    baza::test::CapturedReports reports;
+    start.run();
+    admin.exec("SET GLOBAL general_log=0");
+    EXPECT_TRUE(reports.empty());
+    std::vector<std::string> writes, reads;
+    for (const auto& row : admin.rows("SELECT command_type, argument FROM mysql.general_log "
+                                      "WHERE thread_id=" + thread + " ORDER BY event_time")) {
+        const std::string text = row[1].value_or("");
+        if (row[0] != "Query" && row[0] != "Execute")
+            continue;
+        std::string head = text.substr(0, 6);
+        std::transform(head.begin(), head.end(), head.begin(), ::toupper);
+        (head == "SELECT" ? reads : writes).push_back(text);
+    }
+    EXPECT_EQ(writes, std::vector<std::string>{"drop table if exists tarifa2019"});
+    EXPECT_FALSE(reads.empty());
+    for (const std::string& r : reads)
+        EXPECT_NE(r.find("information_schema"), std::string::npos) << r;
+}
+
+// A staging table left by a run that failed before c1 no longer blocks the
+// next start, in either database.
+struct LeftoverCase {
+    const char* name;
+    Db baza;
+    Db baza1;
+    const char* leftIn;
+};
+
+class LeftoverStaging : public ::testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(LeftoverStaging, IsReplacedByAFreshOne) {
+    const LeftoverCase& c = GetParam();
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", c.baza);
+    prepare(admin, "baza1", c.baza1);
+    admin.exec(std::string("CREATE TABLE `") + c.leftIn +
+               "`.tarifa2019 (tarifa varchar(10), em varchar(3), cs decimal(5,2) NOT NULL DEFAULT "
+               "'0.00', ddv tinyint(2) unsigned DEFAULT '18') ENGINE=MyISAM");
+    admin.exec(std::string("INSERT INTO `") + c.leftIn +
+               "`.tarifa2019 VALUES ('5555555555','KGM',1,18),('0101210000','PCS',1,5)");
+
+    baza::test::CapturedReports reports;
+    Start start(smallData());
+    start.run();
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    EXPECT_EQ(start.view.closes, 1);
+    expectMerged(admin, c.leftIn, smallData());
+    EXPECT_EQ(admin.scalar(std::string("SELECT COUNT(*) FROM `") + c.leftIn +
+                           "`.tarifi WHERE tarifa='5555555555'"),
+              "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftoverStaging,
+                         ::testing::Values(LeftoverCase{"InBaza", Db::Fresh, Db::Absent, "baza"},
+                                           LeftoverCase{"InBaza1", Db::Loaded, Db::Fresh, "baza1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The release's tarifi plus lines valid in 2018 whose 2019 values differ, so
+// that saving the 2018 values after part of the walk would show.
+void loadInterruptFixture(baza::test::AdminDb& admin, const std::string& db) {
+    admin.loadPreRelease(db);
+    admin.exec("INSERT INTO `" + db + "`.tarifi (tarifa, tar1, tar2, tar3, tar4, opis, stapka, em, "
+               "ddv, y2017, y2018, vaziod, vazido) VALUES "
+               "('2402201000','2402','20','10','00','Цигари',30.00,'KGM',5,1,1,'2017-01-01','2018-12-31'),"
+               "('2905110000','2905','11','00','00','Метанол',1.00,'LTR',18,0,1,'2018-01-01','2018-12-31')");
+}
+
+// tarifi of an uninterrupted load of the shipped file.
+std::vector<std::vector<Value>> referenceLoad(baza::test::AdminDb& admin) {
+    loadInterruptFixture(admin, "tl_reference");
+    baza::Connection conn("MyConnection1", "tl_reference", baza::SqlMode::Lenient,
+                          baza::test::scratchSettings());
+    baza::Statement(conn, "CreateTarifi", catalogue::CreateTarifi).execute();
+    baza::Statement(conn, "InsertTarifi", shippedData().insertLines()).execute();
+    TariffMerge(conn).run({}, TariffMerge::StepOrder::BeforeMove);
+    auto rows = tarifiRows(admin, "tl_reference");
+    admin.dropDatabase("tl_reference");
+    return rows;
+}
+
+size_t indexOf(const std::string& code) {
+    const auto& lines = shippedData().lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].code == code)
+            return i;
+    throw std::runtime_error(code + " not in the data");
+}
+
+struct InterruptCase {
+    const char* name;
+    const char* db;
+    Db baza;
+    size_t rowsBeforeKill;
+};
+
+class Interrupted : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupted, NextStartFinishesTheLoad) {
+    const InterruptCase& c = GetParam();
+    baza::test::AdminDb setup;
+    const auto reference = referenceLoad(setup);
+    if (std::string(c.db) == "baza") {
+        loadInterruptFixture(setup, "baza");
+        prepare(setup, "baza1", Db::Absent);
+    } else {
+        prepare(setup, "baza", c.baza);
+        loadInterruptFixture(setup, "baza1");
+    }
+
+    {
+        baza::test::CapturedReports reports;
+        Start start(shippedData());
+        // Bar changes before the walk: 10 (and for baza1 10 again); then one per row.
+        const int before = std::string(c.db) == "baza" ? 1 : 2;
+        start.view.onProgress = [&](int changes) {
+            if (changes == before + static_cast<int>(c.rowsBeforeKill))
+                ::kill(static_cast<pid_t>(baza::test::scratchServerPid()), SIGKILL);
+        };
+        start.run();
+        ASSERT_EQ(reports.all().size(), 1u) << "the load was not cut off";
+        EXPECT_EQ(start.view.closes, 0);
+    }
+    baza::test::scratchServer("start");
+
+    baza::test::AdminDb admin;
+    ASSERT_TRUE(columnExists(admin, c.db, "tarifi", "y2019"));
+    ASSERT_TRUE(tableExists(admin, c.db, "tarifa2019"));
+    const auto cut = tarifiRows(admin, c.db);
+    EXPECT_NE(cut, reference) << "nothing left to finish";
+
+    baza::test::CapturedReports reports;
+    Start next(shippedData());
+    next.run();
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    EXPECT_EQ(next.view.closes, 1);
+    EXPECT_FALSE(tableExists(admin, c.db, "tarifa2019"));
+    const auto finished = tarifiRows(admin, c.db);
+    ASSERT_EQ(finished.size(), reference.size());
+    EXPECT_TRUE(finished == reference) << "tarifi differs from an uninterrupted load";
+    expectMerged(admin, c.db, shippedData());
+
+    // A completed database is left alone from then on.
+    Start third(shippedData());
+    third.run();
+    EXPECT_EQ(tarifiRows(admin, c.db), finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Interrupted,
+    ::testing::Values(InterruptCase{"Baza", "baza", Db::Fresh, indexOf("2905110000") + 500},
+                      InterruptCase{"Baza1", "baza1", Db::Loaded, indexOf("2905110000") + 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Cut off between the new columns and the first merged row: the 2018 values
+// are saved on the next start.
+TEST(Interrupted, AfterTheNewColumnsSavesThe2018Values) {
+    baza::test::AdminDb admin;
+    const auto reference = referenceLoad(admin);
+    loadInterruptFixture(admin, "baza");
+    prepare(admin, "baza1", Db::Absent);
+    admin.exec("ALTER TABLE baza.tarifi ADD COLUMN y2019 int(1) NOT NULL, "
+               "ADD COLUMN cs2018 decimal(5,2) NOT NULL, ADD COLUMN em2018 char(3) NOT NULL");
+    admin.exec("CREATE TABLE baza.tarifa2019 (tarifa varchar(10)) ENGINE=MyISAM");
+
+    baza::test::CapturedReports reports;
+    Start start(shippedData());
+    start.run();
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    EXPECT_TRUE(tarifiRows(admin, "baza") == reference);
+    EXPECT_EQ(admin.scalar("SELECT CONCAT(cs2018, em2018) FROM baza.tarifi WHERE tarifa='2402201000'"),
+              "30.00KGM");
+}
+
+} // namespace
