@@ -46,10 +46,8 @@ TForm1::TForm1(ProgramFiles files, QWidget* parent)
     QFont tahoma("Tahoma");
     tahoma.setPixelSize(15);
     Label2->setFont(tahoma);
-    QPalette teal = Label2->palette();
-    teal.setColor(QPalette::Active, QPalette::WindowText, QColor(0x00, 0x80, 0x80));
-    teal.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0x00, 0x80, 0x80));
-    Label2->setPalette(teal);
+    // Teal while waiting, greyed once the upgrade has started.
+    Label2->setStyleSheet("QLabel { color: #008080; } QLabel:disabled { color: #808080; }");
     Label2->move(176, 16);
     Label2->adjustSize();
 

@@ -1,0 +1,240 @@
+// The upgrade window as a real widget (offscreen), found by object name.
+#include "installation.h"
+
+#include <captured_reports.h>
+#include <db_error.h>
+#include <error_report.h>
+#include <upgrade_window.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using baza::Value;
+using baza::test::AdminDb;
+using dbupgrade::TForm1;
+
+namespace {
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// How many pixels of a widget's picture have exactly this colour.
+int pixelsOf(QWidget* widget, const QColor& colour) {
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == colour;
+    return count;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dbupgrade::test::loadInstallation(admin, true);
+        dir = fs::temp_directory_path() / ("dbupgrade-window-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        files = {dir / "orvenaII.exe", dir / "orvenaII._"};
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        dbupgrade::test::dropInstallation(admin);
+    }
+
+    static void pressEscape(QWidget& w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&w, &press);
+    }
+    Value version() { return admin.scalar("SELECT ver FROM test.ver"); }
+
+    AdminDb admin;
+    fs::path dir;
+    dbupgrade::ProgramFiles files;
+};
+
+TEST_F(WindowTest, ControlsTextsAndPlaces) {
+    TForm1 w(files);
+    w.show();
+    EXPECT_EQ(w.objectName(), "Form1");
+    EXPECT_EQ(w.windowTitle(), "-");
+    EXPECT_EQ(w.size(), QSize(796, 499));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(w.font().family(), "MS Sans Serif");
+    EXPECT_EQ(w.font().pixelSize(), 11);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        EXPECT_LE((w.frameGeometry().center() - screen->geometry().center()).manhattanLength(), 2);
+    }
+
+    struct Control {
+        const char* name;
+        const char* parent;
+        QRect geometry; // an empty size: only the position is fixed
+        bool visible;
+    };
+    const std::vector<Control> controls = {
+        {"LMDSimplePanel1", "Form1", QRect(0, 0, 796, 57), true},
+        {"Label2", "LMDSimplePanel1", QRect(176, 16, 0, 0), true},
+        {"pb1", "Form1", QRect(16, 80, 777, 25), true},
+        {"Label1", "Form1", QRect(640, 64, 0, 0), false},
+        {"LMDSimplePanel2", "Form1", QRect(0, 452, 796, 47), true},
+        {"LMDSpeedButton1", "LMDSimplePanel2", QRect(328, 8, 121, 25), true},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* widget = w.findChild<QWidget*>(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget()->objectName(), c.parent);
+        EXPECT_EQ(widget->pos(), c.geometry.topLeft());
+        if (!c.geometry.size().isEmpty()) {
+            EXPECT_EQ(widget->size(), c.geometry.size());
+        }
+        EXPECT_EQ(widget->isVisible(), c.visible);
+        EXPECT_TRUE(widget->isEnabled());
+    }
+
+    auto* label2 = w.findChild<QLabel*>("Label2");
+    ASSERT_NE(label2, nullptr);
+    EXPECT_EQ(label2->text(), "Ќе се инсталира надградбата 19.11.04... кликни на продолжи");
+    EXPECT_EQ(label2->font().family(), "Tahoma");
+    EXPECT_EQ(label2->font().pixelSize(), 15);
+    EXPECT_EQ(label2->palette().color(QPalette::WindowText), QColor(0, 128, 128));
+    EXPECT_GT(pixelsOf(label2, QColor(0, 128, 128)), 50) << "the message is drawn in teal";
+    auto* label1 = w.findChild<QLabel*>("Label1");
+    ASSERT_NE(label1, nullptr);
+    EXPECT_EQ(label1->text(), "19.11.04");
+    auto* pb1 = w.findChild<QProgressBar*>("pb1");
+    ASSERT_NE(pb1, nullptr);
+    EXPECT_TRUE(pb1->isTextVisible());
+    EXPECT_EQ(pb1->text(), "dfhsdfhsh");
+    EXPECT_EQ(pb1->value(), pb1->minimum());
+    auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "продолжи");
+    EXPECT_TRUE(button->isFlat());
+    for (const char* panel : {"LMDSimplePanel1", "LMDSimplePanel2"})
+        EXPECT_NE(w.findChild<QFrame*>(panel)->frameShape(), QFrame::NoFrame) << panel;
+
+    const QPixmap shot = w.grab();
+    EXPECT_EQ(shot.size(), QSize(796, 499));
+    EXPECT_TRUE(shot.save("/tmp/dbupgrade_window.png"));
+}
+
+TEST_F(WindowTest, ShowingPutsTheStagedProgramInPlace) {
+    std::ofstream(files.main) << "old program";
+    std::ofstream(files.staged) << "new program";
+    TForm1 w(files);
+    w.show();
+    EXPECT_EQ(contents(files.main), "new program");
+    EXPECT_FALSE(fs::exists(files.staged));
+    EXPECT_TRUE(w.findChild<QPushButton*>("LMDSpeedButton1")->isEnabled());
+}
+
+TEST_F(WindowTest, WithoutStagedProgramTheInstalledOneStays) {
+    std::ofstream(files.main) << "installed program";
+    baza::test::CapturedReports reports;
+    TForm1 w(files);
+    w.show();
+    EXPECT_EQ(contents(files.main), "installed program");
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.findChild<QPushButton*>("LMDSpeedButton1")->isEnabled());
+}
+
+TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
+    baza::test::CapturedReports reports;
+    TForm1 w(files);
+    w.show();
+    // Neither Esc nor the window manager ends the window before the upgrade.
+    pressEscape(w);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+
+    w.findChild<QPushButton*>("LMDSpeedButton1")->click();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.phase(), TForm1::Phase::Finished);
+    EXPECT_EQ(version(), Value("19.11.04"));
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));
+}
+
+TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
+    admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
+    TForm1 w(files);
+    w.show();
+    std::vector<std::string> texts;
+    bool closedWhileRunning = false;
+    baza::setReporter([&](const std::string& title, const std::string& text) {
+        EXPECT_EQ(title, baza::programTitle());
+        texts.push_back(text);
+        // The operator cannot end the window while the handler still runs.
+        closedWhileRunning = w.close();
+    });
+    auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
+    button->click();
+    button->click();
+    baza::setReporter({});
+
+    // The server's text as it is: a closing quote sorts before ".", so no "." is added.
+    EXPECT_EQ(texts, std::vector<std::string>{"Unknown column 'izjava' in 'fakturi'"});
+    EXPECT_FALSE(closedWhileRunning);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.phase(), TForm1::Phase::Failed);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(w.findChild<QLabel*>("Label2")->isEnabled());
+    EXPECT_EQ(pixelsOf(w.findChild<QLabel*>("Label2"), QColor(0, 128, 128)), 0) << "greyed";
+    EXPECT_EQ(version(), Value("19.10.01"));
+    EXPECT_TRUE(admin.rows("SELECT 1 FROM information_schema.columns WHERE table_schema='baza1' "
+                           "AND table_name='profakturi' AND column_name='izjava'")
+                    .empty());
+
+    // After the failure Esc lets the operator leave.
+    pressEscape(w);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// A failure in the second pass: the message ends with a letter and gets its ".".
+TEST_F(WindowTest, WindowManagerCloseWorksAfterFailure) {
+    admin.exec("DROP TABLE baza1.ima7l");
+    baza::test::CapturedReports reports;
+    TForm1 w(files);
+    w.show();
+    w.findChild<QPushButton*>("LMDSpeedButton1")->click();
+    EXPECT_EQ(reports.only(), "Table 'baza1.ima7l' doesn't exist.");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(version(), Value("19.10.01"));
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(WindowTest, NoWindowWithoutConnection) {
+    admin.dropDatabase("baza");
+    try {
+        TForm1 w(files);
+        FAIL() << "the window was created";
+    } catch (const baza::DbError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unknown database 'baza'");
+    }
+}
+
+} // namespace
