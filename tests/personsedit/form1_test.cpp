@@ -1,0 +1,561 @@
+// The window "ЛИЦА" driven in-process by object names and keys.
+#include "test_helpers.h"
+
+#include <captured_reports.h>
+#include <db_edit.h>
+#include <form1.h>
+#include <persons_grid.h>
+#include <persons_list.h>
+#include <persons_model.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace personsedit;
+using namespace personsedit::test;
+using State = PersonsList::State;
+
+namespace {
+
+// Types text key by key into whatever has the focus (Cyrillic included, which
+// QTest::keyClicks cannot send).
+void typeText(const QString& text) {
+    for (const QChar ch : text) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+class Form1Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadPersons(admin);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    }
+    void TearDown() override { form.reset(); }
+
+    void start(baza::ConnectionSettings settings = baza::test::scratchSettings()) {
+        form = std::make_unique<TForm1>(std::move(settings));
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    QLineEdit* edit(int n) { return form->findChild<QLineEdit*>(QString("DBEdit%1").arg(n)); }
+    QPushButton* button(const char* name) { return form->findChild<QPushButton*>(name); }
+    PersonsGrid* grid() { return form->findChild<PersonsGrid*>("SMDBGrid1"); }
+    PersonsList& list() { return form->list(); }
+    QString cell(int row, int column) {
+        return grid()->model()->index(row, column).data().toString();
+    }
+    QString indicator(int row) {
+        return grid()->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+    }
+    QAction* menuAction(const QString& text) {
+        for (QMenu* menu : grid()->contextMenu()->findChildren<QMenu*>() << grid()->contextMenu())
+            for (QAction* action : menu->actions())
+                if (action->text() == text)
+                    return action;
+        return nullptr;
+    }
+    void type(int n, const QString& text) {
+        edit(n)->setFocus();
+        typeText(text);
+    }
+    void gridCurrent(int row, int column) {
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->model()->index(row, column));
+    }
+    // Clicks the button of the next modal message box once it is up.
+    void answerNextBox(const QString& buttonText, QString* seenText) {
+        QTimer::singleShot(0, [=] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            *seenText = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == buttonText)
+                    b->click();
+        });
+    }
+
+    baza::test::AdminDb admin;
+    baza::test::CapturedReports reports;
+    QTemporaryDir settingsDir;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace
+
+TEST_F(Form1Test, ControlsHaveTheirNamesCaptionsAndPlaces) {
+    start();
+    EXPECT_EQ(form->windowTitle(), "ЛИЦА");
+    struct Place {
+        const char* name;
+        QString caption;
+        QRect geometry; // empty size: only the position is fixed
+    };
+    const Place places[] = {
+        {"Label1", "име", {56, 64, 0, 0}},          {"Label2", "презиме", {32, 96, 0, 0}},
+        {"Label3", "ЕМБГ", {47, 128, 0, 0}},        {"Label4", "корисник", {28, 160, 0, 0}},
+        {"Label5", "лозинка", {34, 192, 0, 0}},     {"Label6", "статус", {43, 224, 0, 0}},
+        {"DBEdit1", "", {96, 56, 121, 22}},         {"DBEdit2", "", {96, 88, 121, 22}},
+        {"DBEdit3", "", {96, 120, 121, 22}},        {"DBEdit4", "", {96, 152, 121, 22}},
+        {"DBEdit5", "", {96, 184, 121, 22}},        {"DBEdit6", "", {96, 216, 121, 22}},
+        {"Button1", "запиши", {144, 248, 75, 25}},  {"BitBtn1", "нов корисник", {16, 16, 97, 25}},
+        {"BitBtn2", "бриши", {128, 16, 91, 25}},    {"SMDBGrid1", "", {232, 8, 660, 265}},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        auto* w = form->findChild<QWidget*>(p.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->pos(), p.geometry.topLeft());
+        if (!p.geometry.size().isEmpty()) {
+            EXPECT_EQ(w->size(), p.geometry.size());
+        }
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            EXPECT_EQ(label->text(), p.caption);
+        }
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            EXPECT_EQ(b->text(), p.caption);
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            EXPECT_FALSE(e->hasFrame());
+        }
+    }
+    EXPECT_EQ(edit(5)->echoMode(), QLineEdit::Password);
+    const QStringList titles = {"име", "презиме", "ЕМБГ", "корисник", "лозинка", "статус"};
+    const int widths[] = {100, 150, 100, 90, 90, 90};
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(grid()->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+        EXPECT_EQ(grid()->columnWidth(c), widths[c]);
+    }
+    EXPECT_EQ(grid()->verticalHeader()->width(), 11);
+    EXPECT_EQ(grid()->rowHeight(0), 20);
+    EXPECT_EQ(grid()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // Tab order 0 to 9.
+    const char* order[] = {"DBEdit1", "DBEdit2", "DBEdit3",   "DBEdit4", "DBEdit5",
+                           "DBEdit6", "Button1", "SMDBGrid1", "BitBtn1", "BitBtn2"};
+    QWidget* w = form->findChild<QWidget*>(order[0]);
+    for (size_t i = 1; i < std::size(order); ++i) {
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus || !w->isVisible())
+            w = w->nextInFocusChain();
+        EXPECT_EQ(w->objectName(), order[i]);
+    }
+}
+
+TEST_F(Form1Test, StartOpensTheListWithAnEmptyNewRecordAndFocusOnTheFirstName) {
+    start();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(QApplication::focusWidget(), edit(1));
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_TRUE(edit(n)->text().isEmpty());
+    const Rows server = listedPersons(admin);
+    ASSERT_EQ(grid()->model()->rowCount(), static_cast<int>(server.size()) + 1);
+    EXPECT_EQ(list().state(), State::Insert);
+    EXPECT_EQ(indicator(static_cast<int>(server.size())), PersonsModel::insertMark());
+    for (size_t r = 0; r < server.size(); ++r)
+        EXPECT_EQ(cell(static_cast<int>(r), 3).toStdString(), *server[r][4]);
+    for (int r = 0; r < grid()->model()->rowCount(); ++r)
+        for (const char* builtIn : {"admin", "servis"})
+            EXPECT_NE(cell(r, 3), builtIn);
+}
+
+TEST_F(Form1Test, OpeningStepRunsOncePerStart) {
+    start();
+    type(1, "Прв");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // A second opening step would have posted the typed record and started another.
+    EXPECT_EQ(grid()->model()->rowCount(), 5);
+    EXPECT_EQ(list().state(), State::Insert);
+}
+
+TEST_F(Form1Test, DeleteRightAfterStartDeletesNothing) {
+    const Rows before = allPersons(admin);
+    start();
+    QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(grid()->model()->rowCount(), 4);
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(allPersons(admin), before);
+}
+
+TEST_F(Form1Test, FirstNameThenTwoNewPersonsThenSaveStoresOnePerson) {
+    const Rows before = allPersons(admin);
+    start();
+    type(1, "Ангела");
+    QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), edit(1));
+    EXPECT_TRUE(edit(1)->text().isEmpty());
+    QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(grid()->model()->rowCount(), 6) << "one posted, one new empty record";
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty());
+    const Rows after = allPersons(admin);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), (std::vector<baza::Value>{after.back()[0], "Ангела", {}, {}, {}, {}, {}}));
+    EXPECT_EQ(list().state(), State::Browse);
+    EXPECT_EQ(grid()->model()->rowCount(), 5);
+    EXPECT_EQ(indicator(0), PersonsModel::browseMark());
+    EXPECT_EQ(edit(1)->text(), QString::fromStdString(*listedPersons(admin)[0][1]));
+}
+
+TEST_F(Form1Test, EnterWalksTheFieldsAndEndsOnSaveWithoutSaving) {
+    const Rows before = allPersons(admin);
+    start();
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
+                                               Qt::ControlModifier, Qt::AltModifier};
+    for (Qt::KeyboardModifiers m : modifiers) {
+        SCOPED_TRACE(int(m));
+        edit(1)->setFocus();
+        const char* chain[] = {"DBEdit2", "DBEdit3", "DBEdit4", "DBEdit5", "DBEdit6", "Button1"};
+        for (const char* next : chain) {
+            QWidget* from = QApplication::focusWidget();
+            typeText("x");
+            QTest::keyClick(from, Qt::Key_Return, m);
+            ASSERT_EQ(QApplication::focusWidget()->objectName(), next);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, m);
+        EXPECT_EQ(QApplication::focusWidget(), button("Button1"));
+        EXPECT_EQ(list().state(), State::Insert) << "moving the focus does not post";
+        EXPECT_EQ(allPersons(admin), before);
+    }
+    EXPECT_EQ(edit(1)->text(), "xxxx");
+    EXPECT_EQ(cell(4, 5), "xxxx") << "the text went into the record on leaving the field";
+    EXPECT_EQ(edit(5)->displayText(), QString(4, PersonsModel::maskCharacter()));
+}
+
+TEST_F(Form1Test, PasswordsOfAnyLengthAreMaskedInFieldAndGridAndStoredExactly) {
+    start();
+    const QString passwords[] = {"p", "Tajna-Lozinka 2019", "AB12CD3-EF45GH6-IJ78KL9-MN01OP2"};
+    for (int i = 0; i < 3; ++i) {
+        type(4, QString("user%1").arg(i));
+        type(5, passwords[i]);
+        edit(6)->setFocus();
+        const QString mask(passwords[i].size(), PersonsModel::maskCharacter());
+        EXPECT_EQ(edit(5)->displayText(), mask);
+        EXPECT_EQ(cell(list().currentRow(), kPasswordColumn), mask);
+        QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+    }
+    // The grid's cell editor masks too.
+    gridCurrent(4, kPasswordColumn);
+    grid()->edit(grid()->currentIndex());
+    auto* editor = grid()->findChild<QLineEdit*>("SMDBGrid1Editor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(editor->text(), passwords[0]);
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(admin.scalar(QString("SELECT password FROM baza.lica WHERE `user`='user%1'")
+                                   .arg(i)
+                                   .toStdString()),
+                  passwords[i].toStdString());
+}
+
+TEST_F(Form1Test, ClosingWithUnsavedChangesWritesNothing) {
+    const Rows before = allPersons(admin);
+    start();
+    type(1, "Незапишан");
+    QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+    gridCurrent(0, 1);
+    typeText("Друго");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
+    form->close();
+    form.reset();
+    EXPECT_EQ(allPersons(admin), before);
+}
+
+TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice) {
+    start();
+    type(1, "Нова");
+    type(2, "Личност");
+    gridCurrent(0, 2);                 // posts the new person
+    typeText("1234567890123456"); // mb is 13 long
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    gridCurrent(1, 0);
+    typeText("王");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_EQ(reports.only(), "Data too long for column 'mb' at row 1.");
+    EXPECT_EQ(reports.all()[0].title, "personsedit_tests");
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
+    EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1203985455017");
+    EXPECT_EQ(list().query().pendingUpdates(), 2u);
+    EXPECT_EQ(cell(1, 0), "王") << "the window keeps its state";
+
+    reports.clear();
+    gridCurrent(0, 2);
+    typeText("1111111111111");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_EQ(reports.only(),
+              "Field 'ime': the character \"王\" cannot be stored in code page 1251.");
+    EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1111111111111");
+    EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=4"), "Горан")
+        << "nothing of the refused record is written";
+
+    reports.clear();
+    gridCurrent(1, 0);
+    typeText("Горанчо");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=4"), "Горанчо");
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
+    EXPECT_EQ(list().state(), State::Browse);
+}
+
+TEST_F(Form1Test, FailedOpeningLeavesEveryButtonOnAClosedDataset) {
+    start(settingsWith("password", "not-the-password"));
+    ASSERT_EQ(reports.all().size(), 1u);
+    EXPECT_TRUE(reports.all()[0].text.starts_with("Access denied for user 'root'@'localhost'"))
+        << reports.all()[0].text;
+    EXPECT_EQ(grid()->model()->rowCount(), 0);
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_TRUE(edit(n)->text().isEmpty());
+        EXPECT_TRUE(edit(n)->isReadOnly());
+    }
+    for (const char* name : {"Button1", "BitBtn1", "BitBtn2"}) {
+        SCOPED_TRACE(name);
+        reports.clear();
+        QTest::mouseClick(button(name), Qt::LeftButton);
+        EXPECT_EQ(reports.only(), "MyQuery1: Cannot perform this operation on a closed dataset.");
+    }
+}
+
+TEST_F(Form1Test, DeleteOnAnEmptyListShowsTheEmptyDataset) {
+    admin.exec("DELETE FROM baza.lica WHERE id>2");
+    start();
+    QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty());
+    QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
+    EXPECT_EQ(reports.only(), "MyQuery1: Cannot perform this operation on an empty dataset.");
+}
+
+TEST_F(Form1Test, CtrlDelAsksAndOnlyYesDeletes) {
+    struct Case {
+        const char* answer;
+        std::vector<int> selected; // rows selected besides the current one
+        QString question;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"&No", {}, "Delete a record?", 4},
+        {"&Yes", {}, "Delete a record?", 3},
+        {"&Yes", {2, 3}, "Do you really want to delete a selected records?", 1},
+        {"&No", {2}, "Do you really want to delete a selected records?", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " " + c.question.toStdString());
+        loadPersons(admin);
+        form.reset();
+        start();
+        gridCurrent(1, 0); // leaves the untouched new record behind
+        ASSERT_EQ(grid()->model()->rowCount(), 4);
+        for (int row : c.selected)
+            grid()->selectionModel()->select(grid()->model()->index(row, 0),
+                                             QItemSelectionModel::Select |
+                                                 QItemSelectionModel::Rows);
+        QString seen;
+        answerNextBox(c.answer, &seen);
+        QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(seen, c.question);
+        EXPECT_EQ(grid()->model()->rowCount(), c.rowsAfter);
+        QTest::mouseClick(button("Button1"), Qt::LeftButton);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica"), std::to_string(c.rowsAfter + 2));
+        if (c.rowsAfter == 3) {
+            EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=4"), "0");
+        }
+    }
+}
+
+TEST_F(Form1Test, InsertKeyStartsARecordInFrontOfTheCurrentRow) {
+    start();
+    gridCurrent(2, 0);
+    const QString third = cell(2, 3);
+    QTest::keyClick(grid(), Qt::Key_Insert);
+    EXPECT_EQ(list().state(), State::Insert);
+    EXPECT_EQ(grid()->currentIndex().row(), 2);
+    EXPECT_EQ(indicator(2), PersonsModel::insertMark());
+    EXPECT_EQ(cell(3, 3), third);
+    typeText("Вметнат");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(grid()->currentIndex().column(), 1) << "Enter moves to the next cell";
+    EXPECT_EQ(edit(1)->text(), "Вметнат") << "the edit fields show the same record";
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Вметнат'"), "1");
+}
+
+TEST_F(Form1Test, EscDropsTheCellEditThenTheRecordsChanges) {
+    start();
+    gridCurrent(1, 1);
+    const QString old = cell(1, 1);
+    typeText("Ново");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(cell(1, 1), old) << "the cell's pending edit is dropped";
+    typeText("Ново");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(list().state(), State::Edit);
+    EXPECT_EQ(indicator(1), PersonsModel::editMark());
+    EXPECT_EQ(cell(1, 1), "Ново");
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_EQ(list().state(), State::Browse);
+    EXPECT_EQ(cell(1, 1), old) << "the row gets its previous values back";
+    EXPECT_EQ(edit(2)->text(), old);
+
+    QTest::keyClick(grid(), Qt::Key_Insert);
+    EXPECT_EQ(grid()->model()->rowCount(), 5);
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_EQ(grid()->model()->rowCount(), 4) << "a new record is dropped";
+}
+
+TEST_F(Form1Test, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
+    start();
+    gridCurrent(4, 0);
+    ASSERT_EQ(list().state(), State::Insert);
+    edit(2)->setFocus();
+    EXPECT_EQ(grid()->model()->rowCount(), 4);
+    EXPECT_EQ(list().state(), State::Browse);
+
+    // A typed one stays.
+    QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+    gridCurrent(4, 0);
+    typeText("Остани");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    edit(2)->setFocus();
+    EXPECT_EQ(grid()->model()->rowCount(), 5);
+}
+
+TEST_F(Form1Test, ContextMenuOffersEveryRecordCommand) {
+    start();
+    const QStringList commands = {
+        "Add record",         "Insert record",        "Edit record",      "Delete record",
+        "Save changes",       "Discard changes",      "Refresh",          "Select record",
+        "Select All records", "UnSelect record",      "UnSelect All records",
+        "Save column layout", "Restore column layout", "Print ...",       "Export ...",
+        "Setup..."};
+    for (const QString& command : commands)
+        EXPECT_NE(menuAction(command), nullptr) << command.toStdString();
+    EXPECT_NE(menuAction("Select/Unselect records"), nullptr);
+}
+
+TEST_F(Form1Test, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
+    start();
+    gridCurrent(0, 0);
+    typeText("Несочувано");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    gridCurrent(2, 0);
+    const QString user = cell(2, 3);
+    admin.exec("UPDATE baza.lica SET status='од друг' WHERE `user`='" + user.toStdString() + "'");
+    menuAction("Refresh")->trigger();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(list().query().pendingUpdates(), 0u);
+    EXPECT_EQ(cell(0, 0).toStdString(), *listedPersons(admin)[0][1]);
+    EXPECT_EQ(grid()->currentIndex().row(), 2);
+    EXPECT_EQ(edit(4)->text(), user);
+    EXPECT_EQ(edit(6)->text(), "од друг");
+}
+
+TEST_F(Form1Test, MenuCommandsEditPostDiscardAndSelect) {
+    start();
+    gridCurrent(1, 0);
+    menuAction("Edit record")->trigger();
+    EXPECT_EQ(list().state(), State::Edit);
+    menuAction("Discard changes")->trigger();
+    EXPECT_EQ(list().state(), State::Browse);
+    menuAction("Add record")->trigger();
+    EXPECT_EQ(grid()->model()->rowCount(), 5);
+    EXPECT_EQ(grid()->currentIndex().row(), 4);
+    menuAction("Save changes")->trigger();
+    EXPECT_EQ(grid()->model()->rowCount(), 4) << "an untouched record is not posted";
+    menuAction("Select All records")->trigger();
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 4);
+    menuAction("UnSelect All records")->trigger();
+    EXPECT_TRUE(grid()->selectionModel()->selectedRows().isEmpty());
+    const QModelIndex current = grid()->currentIndex();
+    menuAction("Select record")->trigger();
+    ASSERT_EQ(grid()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(grid()->selectionModel()->selectedRows()[0].row(), current.row());
+    menuAction("UnSelect record")->trigger();
+    EXPECT_TRUE(grid()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(Form1Test, ColumnLayoutIsSavedAndRestoredAcrossRuns) {
+    start();
+    QHeaderView* header = grid()->horizontalHeader();
+    header->resizeSection(1, 210);
+    header->moveSection(header->visualIndex(3), 0);
+    menuAction("Save column layout")->trigger();
+    form.reset();
+
+    start();
+    header = grid()->horizontalHeader();
+    EXPECT_EQ(grid()->columnWidth(1), 150) << "a new run starts with the fixed layout";
+    menuAction("Restore column layout")->trigger();
+    EXPECT_EQ(grid()->columnWidth(1), 210);
+    EXPECT_EQ(header->logicalIndex(0), 3);
+}
+
+TEST_F(Form1Test, SetupShowsAndHidesColumns) {
+    start();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QCheckBox*>("SetupColumn3")->setChecked(false);
+        dialog->accept();
+    });
+    menuAction("Setup...")->trigger();
+    EXPECT_TRUE(grid()->isColumnHidden(2));
+    EXPECT_FALSE(grid()->isColumnHidden(1));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QCheckBox*>("SetupColumn3")->setChecked(true);
+        dialog->accept();
+    });
+    menuAction("Setup...")->trigger();
+    EXPECT_FALSE(grid()->isColumnHidden(2));
+}
+
+TEST_F(Form1Test, ScreenshotWithCyrillicData) {
+    start();
+    type(1, "Тодор");
+    type(2, "Ѓорѓиевски");
+    type(5, "тајна");
+    edit(6)->setFocus();
+    const QString path = QDir::temp().filePath("personsedit-window.png");
+    ASSERT_TRUE(form->grab().save(path));
+    EXPECT_EQ(QImage(path).size(), form->size());
+}
