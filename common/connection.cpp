@@ -9,24 +9,6 @@
 #include <vector>
 
 namespace baza {
-namespace {
-
-// Connector/C words its two "can't connect" errors without "MySQL"; operators
-// know them in the MySQL client's form, which is what we show.
-std::string clientMessage(MYSQL* m) {
-    static const std::pair<std::string, std::string> forms[] = {
-        {"Can't connect to server on ", "Can't connect to MySQL server on "},
-        {"Can't connect to local server through socket ",
-         "Can't connect to local MySQL server through socket "},
-    };
-    std::string text = mysql_error(m);
-    for (const auto& [ours, classic] : forms)
-        if (text.starts_with(ours))
-            return classic + text.substr(ours.size());
-    return text;
-}
-
-} // namespace
 
 Connection::Connection(std::string name, std::string database, SqlMode mode,
                        ConnectionSettings settings)
@@ -55,7 +37,7 @@ void Connection::connect() {
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1251");
     if (!mysql_real_connect(m, nullptr, nullptr, nullptr, database_.c_str(), 0, nullptr,
                             CLIENT_FOUND_ROWS)) {
-        DbError error(clientMessage(m));
+        DbError error(classicClientText(mysql_errno(m), mysql_error(m)));
         mysql_close(m);
         throw error;
     }

@@ -15,14 +15,8 @@ public:
     static constexpr const char* className() { return "DbError"; }
 };
 
-// Connector/C words two client errors without "MySQL"; operators know them in
-// the MySQL client's form (CR_SERVER_GONE_ERROR, CR_SERVER_LOST).
-inline std::string classicClientText(unsigned code, const std::string& text) {
-    if (code == 2006)
-        return "MySQL server has gone away";
-    if (code == 2013)
-        return "Lost connection to MySQL server during query";
-    return text;
-}
+// A client error in the words operators know from the MySQL client: Connector/C
+// leaves "MySQL" out of the connect and lost-connection texts.
+std::string classicClientText(unsigned code, const std::string& text);
 
 } // namespace baza
