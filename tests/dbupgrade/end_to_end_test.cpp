@@ -1,0 +1,159 @@
+// The real dbupgrade binary in a real X window (Xvfb), clicked with xdotool.
+#include "installation.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using baza::Value;
+using baza::test::AdminDb;
+
+namespace {
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string& assignment : environment)
+            putenv(const_cast<char*>(assignment.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit code, or -1 after killing a process that did not end in time.
+int waitFor(pid_t pid, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (output("command -v Xvfb").empty() || output("command -v xdotool").empty())
+            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/deps installs them)";
+        for (int n = 90; n < 200; ++n)
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+                !fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+                display = ":" + std::to_string(n);
+                break;
+            }
+        ASSERT_FALSE(display.empty());
+        xvfb = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+        for (int i = 0; i < 100 && output("DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1 && echo up") != "up"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+        prefix = fs::temp_directory_path() / ("dbupgrade-wine-" + std::to_string(getpid()));
+        fs::remove_all(prefix);
+        fs::create_directories(prefix / "drive_c" / "Orvena II");
+        std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII.exe") << "release 19.10.01";
+        std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII._") << "release 19.11.04";
+    }
+    void TearDown() override {
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        fs::remove_all(prefix);
+        dbupgrade::test::dropInstallation(admin);
+    }
+
+    pid_t startProgram() {
+        return spawn({std::string(BAZA_BIN_DIR) + "/dbupgrade"},
+                     {"DISPLAY=" + display, "WINEPREFIX=" + prefix.string(), "QT_QPA_PLATFORM=xcb"});
+    }
+    // Waits for a window of that exact title; its id, or empty.
+    std::string window(const std::string& title) {
+        return output("DISPLAY=" + display + " timeout 20 xdotool search --sync --onlyvisible --name '^" +
+                      title + "$' | head -1");
+    }
+    std::string xdotool(const std::string& arguments) {
+        return output("DISPLAY=" + display + " xdotool " + arguments + " 2>&1");
+    }
+
+    AdminDb admin;
+    std::string display;
+    pid_t xvfb = -1;
+    fs::path prefix;
+};
+
+TEST_F(EndToEnd, OperatorClicksContinueAndTheProgramEnds) {
+    dbupgrade::test::loadInstallation(admin, true);
+    pid_t program = startProgram();
+    const std::string id = window("-");
+    ASSERT_FALSE(id.empty()) << "no window";
+    // Shown: the staged program is already in place.
+    EXPECT_EQ(contents(prefix / "drive_c" / "Orvena II" / "orvenaII.exe"), "release 19.11.04");
+    EXPECT_FALSE(fs::exists(prefix / "drive_c" / "Orvena II" / "orvenaII._"));
+    EXPECT_EQ(xdotool("getwindowgeometry " + id + " | sed -n 3p"), "  Geometry: 796x499");
+    // The continue button sits in the bottom panel: 328,8 + 121x25 within 0,452.
+    xdotool("mousemove --window " + id + " 388 472 click 1");
+    EXPECT_EQ(waitFor(program, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), Value("19.11.04"));
+    for (const char* db : {"baza", "baza1"}) {
+        SCOPED_TRACE(db);
+        EXPECT_EQ(admin.scalar(std::string("SELECT COUNT(*) FROM `") + db + "`.operacii"), Value("19"));
+        EXPECT_EQ(admin.scalar(std::string("SELECT Drzava FROM `") + db + "`.zemja WHERE zemja='ME'"),
+                  Value("Црна Гора"));
+    }
+}
+
+TEST_F(EndToEnd, WithoutDatabaseTheProgramShowsApplicationErrorAndExitsWithOne) {
+    dbupgrade::test::loadInstallation(admin, false);
+    admin.dropDatabase("baza");
+    pid_t program = startProgram();
+    const std::string box = window("Application Error");
+    ASSERT_FALSE(box.empty()) << "no error box";
+    EXPECT_EQ(output("DISPLAY=" + display + " xdotool search --onlyvisible --name '^-$'"), "");
+    xdotool("windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(waitFor(program, std::chrono::seconds(20)), 1);
+    // Nothing was swapped: the window never opened.
+    EXPECT_EQ(contents(prefix / "drive_c" / "Orvena II" / "orvenaII.exe"), "release 19.10.01");
+}
+
+} // namespace
