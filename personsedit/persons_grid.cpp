@@ -73,6 +73,9 @@ PersonsGrid::PersonsGrid(PersonsModel& model, QWidget* parent)
     setAlternatingRowColors(false);
     setShowGrid(true);
     setWordWrap(false);
+    // Clipped, as the cells of the old grid were: an ellipsis would stand for
+    // mask characters that are not there.
+    setTextElideMode(Qt::ElideNone);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShadow(QFrame::Plain);

@@ -1,0 +1,100 @@
+// The real personsedit binary under Xvfb: a person typed into the fields with
+// xdotool and saved with the keyboard reaches `lica`.
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace personsedit::test;
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& argv, const std::string& display) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int run(const std::string& display, const std::string& command) {
+    return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
+}
+
+template <class Ready> bool waitFor(Ready ready, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+} // namespace
+
+TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
+    baza::test::AdminDb admin;
+    loadPersons(admin);
+    const Rows before = allPersons(admin);
+
+    int number = 140;
+    while (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    const pid_t xvfb = spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                             display);
+    ASSERT_TRUE(waitFor([&] { return run(display, "xdotool getmouselocation") == 0; }, 20));
+
+    const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
+    const bool shown =
+        waitFor([&] { return run(display, "xdotool search --onlyvisible --name ЛИЦА") == 0; }, 20);
+    EXPECT_TRUE(shown);
+    if (shown) {
+        // The opening step has put the focus into the first-name field.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const char* fields[] = {"Petar", "Petrovski", "1501990450011", "petar", "Pw-31 x", "operator"};
+        for (const char* text : fields) {
+            run(display, std::string("xdotool type --delay 40 '") + text + "'");
+            run(display, "xdotool key Return");
+        }
+        // The focus is on "запиши" now; Enter does not press it, Space does.
+        run(display, "xdotool key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(allPersons(admin), before) << "Enter on the save button saves nothing";
+        run(display, "xdotool key space");
+        EXPECT_TRUE(waitFor(
+            [&] { return admin.scalar("SELECT COUNT(*) FROM baza.lica") == "7"; }, 10));
+        run(display, "import -window root /tmp/personsedit-e2e.png");
+    }
+    stop(program);
+    stop(xvfb);
+
+    const Rows after = allPersons(admin);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), (std::vector<baza::Value>{after.back()[0], "Petar", "Petrovski",
+                                                      "1501990450011", "petar", "Pw-31 x",
+                                                      "operator"}));
+}
