@@ -7,8 +7,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Entry probe(std::string name, Lines lines) { return {std::move(name), Kind::Probe, std::move(lines)}; }
-Entry query(std::string name, Lines lines) { return {std::move(name), Kind::Query, std::move(lines)}; }
+Entry probe(std::string name, Lines lines) {
+    return {std::move(name), Kind::Probe, std::move(lines)};
+}
+Entry query(std::string name, Lines lines) {
+    return {std::move(name), Kind::Query, std::move(lines)};
+}
 Entry statement(std::string name, Lines lines) {
     return {std::move(name), Kind::Statement, std::move(lines)};
 }
@@ -54,10 +58,9 @@ const Lines kAlterUpravitel = {
 const Lines kAlterNormativZbirno = {"ALTER TABLE `korisnik`",
                                     "  ADD COLUMN `normativzbirno` int(1) NOT NULL DEFAULT '0';"};
 // The SQL literal doubles each backslash; the stored default has single ones.
-const Lines kAlterFolder = {
-    "ALTER TABLE `korisnik`",
-    "  ADD COLUMN `folder` varchar(100) CHARACTER SET 'utf8' NULL DEFAULT "
-    "'c:\\\\orvena II\\\\backup\\\\';"};
+const Lines kAlterFolder = {"ALTER TABLE `korisnik`",
+                            "  ADD COLUMN `folder` varchar(100) CHARACTER SET 'utf8' NULL DEFAULT "
+                            "'c:\\\\orvena II\\\\backup\\\\';"};
 const Lines kAlterKor = {"ALTER TABLE `korisnik`",
                          "  ADD COLUMN `EMB` varchar(10) CHARACTER SET 'utf8' NULL,",
                          "  ADD COLUMN `telefon` varchar(20) CHARACTER SET 'utf8' NULL,",
@@ -66,7 +69,8 @@ const Lines kCmdKorisnik = {
     "ALTER TABLE `korisnik`",
     "  CHANGE COLUMN `brgar` `brgar` varchar(30) CHARACTER SET 'cp1251' NOT NULL,",
     "  CHANGE COLUMN `odobrenie` `odobrenie` varchar(30) CHARACTER SET 'cp1251' NOT NULL;"};
-const Lines kAlterOl = {"ALTER TABLE lica", "  ADD COLUMN `potpisnik` int(1) NOT NULL DEFAULT '0';"};
+const Lines kAlterOl = {"ALTER TABLE lica",
+                        "  ADD COLUMN `potpisnik` int(1) NOT NULL DEFAULT '0';"};
 const Lines kAlterNalozi = {"ALTER TABLE nalozi",
                             "  ADD COLUMN `zabeleska` varchar(100) CHARACTER SET 'cp1251' NULL"};
 const Lines kCmdNalozi = {"ALTER TABLE `nalozi`",
@@ -101,18 +105,13 @@ const Lines kCmdOperaciiNalozi = {"CREATE TABLE `operaciinalozi` (",
                                   "  `iznos` decimal(10,2) NULL,",
                                   "  PRIMARY KEY (`Id`)",
                                   ") ENGINE=MyISAM CHARACTER SET='cp1251';"};
-const Lines kCmdNaloziOpis = {"CREATE TABLE `naloziopis` (",
-                              "  `Id` int(11) NOT NULL auto_increment,",
-                              "  `idnm` int(11) NULL,",
-                              "  `art` varchar(30) NULL,",
-                              "  `style` varchar(20) NULL,",
-                              "  `va` varchar(20) NULL,",
-                              "  `color` varchar(20) NULL,",
-                              "  `decade` varchar(20) NULL,",
-                              "  `orderno` varchar(20) NULL,",
-                              "  `posno` varchar(20) NULL,",
-                              "  PRIMARY KEY (`Id`)",
-                              ") ENGINE=MyISAM CHARACTER SET='cp1251';"};
+const Lines kCmdNaloziOpis = {
+    "CREATE TABLE `naloziopis` (",   "  `Id` int(11) NOT NULL auto_increment,",
+    "  `idnm` int(11) NULL,",        "  `art` varchar(30) NULL,",
+    "  `style` varchar(20) NULL,",   "  `va` varchar(20) NULL,",
+    "  `color` varchar(20) NULL,",   "  `decade` varchar(20) NULL,",
+    "  `orderno` varchar(20) NULL,", "  `posno` varchar(20) NULL,",
+    "  PRIMARY KEY (`Id`)",          ") ENGINE=MyISAM CHARACTER SET='cp1251';"};
 const Lines kInsertOperacii = {"INSERT INTO `operacii` (`opisEN`, `em`) VALUES ",
                                "('Sewing','PCS'),",
                                "('Ironing','PCS'),",
@@ -194,7 +193,8 @@ std::vector<Entry> build() {
         probe("qryOperacii1", tableProbe("baza1", "operacii")),
         probe("qryUslugi", tableProbe("baza", "fakturiuslugi")),
         probe("qryUslugi1", tableProbe("baza1", "fakturiuslugi")),
-        probe("Baza1Set", {"SELECT *", "FROM information_schema.schemata", "WHERE schema_name='baza1'"}),
+        probe("Baza1Set",
+              {"SELECT *", "FROM information_schema.schemata", "WHERE schema_name='baza1'"}),
 
         // Reference-data probes: no schema named, they read the current database.
         probe("ci1014", {"SELECT *", "FROM ci", "WHERE sifra=1014"}),
@@ -204,11 +204,15 @@ std::vector<Entry> build() {
         // Reference data.
         statement("truncnorma", {"TRUNCATE Norma"}),
         statement("HR", {"UPDATE `zemja` SET `pref`='EU' WHERE `zemja`='HR'"}),
-        statement("ci", {"INSERT INTO `ci` (`sifra`, `ispostava`) VALUES ('1014', 'ЦИ СКОПЈЕ 4');"}),
+        statement("ci",
+                  {"INSERT INTO `ci` (`sifra`, `ispostava`) VALUES ('1014', 'ЦИ СКОПЈЕ 4');"}),
         statement("ci1", {"DELETE FROM `ci` WHERE sifra=5555"}),
-        statement("RS", {"INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('RS', 'Србија', 'RS');"}),
-        statement("ME",
-                  {"INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('ME', 'Црна Гора', 'ME');"}),
+        statement(
+            "RS",
+            {"INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('RS', 'Србија', 'RS');"}),
+        statement(
+            "ME",
+            {"INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('ME', 'Црна Гора', 'ME');"}),
 
         // profakturi
         statement("alterprofakturi", kAlterProfakturi),

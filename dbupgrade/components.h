@@ -15,7 +15,7 @@
 namespace dbupgrade {
 
 class Components {
-public:
+  public:
     // `myConnection1` works on `baza` (later `baza1`), `myConnection2` on `test`.
     Components(baza::Connection& myConnection1, baza::Connection& myConnection2);
 
@@ -26,7 +26,7 @@ public:
     baza::Query& query(std::string_view name) const;
     baza::Statement& statement(std::string_view name) const;
 
-private:
+  private:
     baza::Connection& connection1_;
     baza::Connection& connection2_;
     std::map<std::string, std::unique_ptr<baza::Query>, std::less<>> queries_;

@@ -27,13 +27,13 @@ const std::vector<Step>& bazaPass();
 const std::vector<Step>& baza1Pass();
 
 class UpgradeSequence {
-public:
+  public:
     // `release` is the text written into the version table.
     UpgradeSequence(Components& components, std::string release);
 
     void run();
 
-private:
+  private:
     void runPass(const std::vector<Step>& steps);
     void stampVersion();
 

@@ -40,8 +40,8 @@ TForm1::TForm1(ProgramFiles files, QWidget* parent)
     setFont(font);
 
     LMDSimplePanel1 = panel(this, "LMDSimplePanel1", 0, 57);
-    Label2 = new QLabel("Ќе се инсталира надградбата 19.11.04... кликни на продолжи",
-                        LMDSimplePanel1);
+    Label2 =
+        new QLabel("Ќе се инсталира надградбата 19.11.04... кликни на продолжи", LMDSimplePanel1);
     Label2->setObjectName("Label2");
     QFont tahoma("Tahoma");
     tahoma.setPixelSize(15);
@@ -76,8 +76,10 @@ TForm1::TForm1(ProgramFiles files, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    MyConnection1 = std::make_unique<baza::Connection>("MyConnection1", "baza", baza::SqlMode::Lenient);
-    MyConnection2 = std::make_unique<baza::Connection>("MyConnection2", "test", baza::SqlMode::Lenient);
+    MyConnection1 =
+        std::make_unique<baza::Connection>("MyConnection1", "baza", baza::SqlMode::Lenient);
+    MyConnection2 =
+        std::make_unique<baza::Connection>("MyConnection2", "test", baza::SqlMode::Lenient);
     components_ = std::make_unique<Components>(*MyConnection1, *MyConnection2);
     MyConnection1->connect();
 }

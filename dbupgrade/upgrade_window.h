@@ -21,7 +21,7 @@ namespace dbupgrade {
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Phase { Waiting, Running, Finished, Failed };
 
     // Connects MyConnection1 to `baza`; a failure leaves as baza::DbError.
@@ -34,12 +34,12 @@ public:
     void FormShow();
     void LMDSpeedButton1Click();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     ProgramFiles files_;
     std::unique_ptr<baza::Connection> MyConnection1;
     std::unique_ptr<baza::Connection> MyConnection2;

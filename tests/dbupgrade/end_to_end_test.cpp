@@ -73,7 +73,7 @@ std::string contents(const fs::path& path) {
 }
 
 class EndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (output("command -v Xvfb").empty() || output("command -v xdotool").empty())
             GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/deps installs them)";
@@ -85,7 +85,9 @@ protected:
             }
         ASSERT_FALSE(display.empty());
         xvfb = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-        for (int i = 0; i < 100 && output("DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1 && echo up") != "up"; ++i)
+        for (int i = 0; i < 100 && output("DISPLAY=" + display +
+                                          " xdpyinfo >/dev/null 2>&1 && echo up") != "up";
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
         prefix = fs::temp_directory_path() / ("dbupgrade-wine-" + std::to_string(getpid()));
@@ -104,13 +106,15 @@ protected:
     }
 
     pid_t startProgram() {
-        return spawn({std::string(BAZA_BIN_DIR) + "/dbupgrade"},
-                     {"DISPLAY=" + display, "WINEPREFIX=" + prefix.string(), "QT_QPA_PLATFORM=xcb"});
+        return spawn(
+            {std::string(BAZA_BIN_DIR) + "/dbupgrade"},
+            {"DISPLAY=" + display, "WINEPREFIX=" + prefix.string(), "QT_QPA_PLATFORM=xcb"});
     }
     // Waits for a window of that exact title; its id, or empty.
     std::string window(const std::string& title) {
-        return output("DISPLAY=" + display + " timeout 20 xdotool search --sync --onlyvisible --name '^" +
-                      title + "$' | head -1");
+        return output("DISPLAY=" + display +
+                      " timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
+                      "$' | head -1");
     }
     std::string xdotool(const std::string& arguments) {
         return output("DISPLAY=" + display + " xdotool " + arguments + " 2>&1");
@@ -137,9 +141,11 @@ TEST_F(EndToEnd, OperatorClicksContinueAndTheProgramEnds) {
     EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), Value("19.11.04"));
     for (const char* db : {"baza", "baza1"}) {
         SCOPED_TRACE(db);
-        EXPECT_EQ(admin.scalar(std::string("SELECT COUNT(*) FROM `") + db + "`.operacii"), Value("19"));
-        EXPECT_EQ(admin.scalar(std::string("SELECT Drzava FROM `") + db + "`.zemja WHERE zemja='ME'"),
-                  Value("Црна Гора"));
+        EXPECT_EQ(admin.scalar(std::string("SELECT COUNT(*) FROM `") + db + "`.operacii"),
+                  Value("19"));
+        EXPECT_EQ(
+            admin.scalar(std::string("SELECT Drzava FROM `") + db + "`.zemja WHERE zemja='ME'"),
+            Value("Црна Гора"));
     }
 }
 

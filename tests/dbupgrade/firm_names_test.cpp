@@ -37,12 +37,8 @@ TEST(FirmNameText, PatternMatchesTheNameLiterallyAsABeginning) {
         std::string in, out;
     };
     const std::vector<Case> cases = {
-        {"moda ital", "moda ital%"},
-        {"10%", "10\\%%"},
-        {"A_B", "A\\_B%"},
-        {"A\\B", "A\\\\B%"},
-        {"%_\\", "\\%\\_\\\\%"},
-        {"Текстил", "Текстил%"},
+        {"moda ital", "moda ital%"}, {"10%", "10\\%%"},       {"A_B", "A\\_B%"},
+        {"A\\B", "A\\\\B%"},         {"%_\\", "\\%\\_\\\\%"}, {"Текстил", "Текстил%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dbupgrade::beginsWithPattern(c.in), c.out) << c.in;
@@ -67,18 +63,30 @@ struct FirmCase {
 
 const std::vector<FirmCase> kCases = {
     {"no registered name begins with it", {"Nordtex AB"}, {"Baltic Wear OU"}, {"Baltic Wear OU"}},
-    {"same name in other case", {"Tekstil Trade GmbH"}, {"tekstil trade gmbh"}, {"TEKSTIL TRADE GMBH"}},
-    {"beginning of a registered name", {"Moda Italia S.r.l."}, {"moda ital"}, {"MODA ITALIA S.R.L."}},
+    {"same name in other case",
+     {"Tekstil Trade GmbH"},
+     {"tekstil trade gmbh"},
+     {"TEKSTIL TRADE GMBH"}},
+    {"beginning of a registered name",
+     {"Moda Italia S.r.l."},
+     {"moda ital"},
+     {"MODA ITALIA S.R.L."}},
     {"Cyrillic kept as registered",
      {"Текстил Трејд ДООЕЛ", "Tekstil Lux dooel"},
      {"Текстил", "tekstil lux"},
      {"Текстил Трејд ДООЕЛ", "TEKSTIL LUX DOOEL"}},
-    {"Cyrillic compared without case", {"Текстил Трејд ДООЕЛ"}, {"текстил трејд"}, {"Текстил Трејд ДООЕЛ"}},
+    {"Cyrillic compared without case",
+     {"Текстил Трејд ДООЕЛ"},
+     {"текстил трејд"},
+     {"Текстил Трејд ДООЕЛ"}},
     {"first of two in the server's order",
      {"Moda Milano", "Moda Italia S.r.l."},
      {"Moda"},
      {"MODA MILANO"}},
-    {"every record of a name", {"Nordtex AB"}, {"nordtex", "Baltic", "nordtex"}, {"NORDTEX AB", "Baltic", "NORDTEX AB"}},
+    {"every record of a name",
+     {"Nordtex AB"},
+     {"nordtex", "Baltic", "nordtex"},
+     {"NORDTEX AB", "Baltic", "NORDTEX AB"}},
     {"empty name stays empty", {"Tekstil Trade GmbH"}, {"", "tekstil"}, {"", "TEKSTIL TRADE GMBH"}},
     {"percent sign taken literally", {"100 Prozent GmbH", "10% Textil"}, {"10%"}, {"10% TEXTIL"}},
     {"percent sign alone matches nothing", {"Nordtex AB"}, {"%"}, {"%"}},
@@ -90,22 +98,25 @@ const std::vector<FirmCase> kCases = {
 };
 
 class FirmNamesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { admin.recreateDatabase("dbupgrade_firms"); }
     void TearDown() override { admin.dropDatabase("dbupgrade_firms"); }
 
     void load(const FirmCase& c) {
         admin.exec("DROP TABLE IF EXISTS dbupgrade_firms.sbroj, dbupgrade_firms.stfirmi");
-        admin.exec("CREATE TABLE dbupgrade_firms.stfirmi (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-                   "ime varchar(100) DEFAULT NULL) ENGINE=MyISAM DEFAULT CHARSET=cp1251");
-        admin.exec("CREATE TABLE dbupgrade_firms.sbroj (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-                   "stfirma varchar(50) NOT NULL) ENGINE=MyISAM DEFAULT CHARSET=cp1251");
+        admin.exec(
+            "CREATE TABLE dbupgrade_firms.stfirmi (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+            "ime varchar(100) DEFAULT NULL) ENGINE=MyISAM DEFAULT CHARSET=cp1251");
+        admin.exec(
+            "CREATE TABLE dbupgrade_firms.sbroj (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+            "stfirma varchar(50) NOT NULL) ENGINE=MyISAM DEFAULT CHARSET=cp1251");
         for (const std::string& name : c.register_)
             admin.exec("INSERT INTO dbupgrade_firms.stfirmi (ime) VALUES (" + literal(name) + ")");
         // A NULL name in the register never matches.
         admin.exec("INSERT INTO dbupgrade_firms.stfirmi (ime) VALUES (NULL)");
         for (const std::string& name : c.before)
-            admin.exec("INSERT INTO dbupgrade_firms.sbroj (stfirma) VALUES (" + literal(name) + ")");
+            admin.exec("INSERT INTO dbupgrade_firms.sbroj (stfirma) VALUES (" + literal(name) +
+                       ")");
     }
 
     std::vector<std::string> names() {
@@ -148,10 +159,15 @@ TEST(FirmNamesOnInstallation, SampleRecordsAfterUpgradeOfTheirColumn) {
     baza::Query qFirmi(db, "qFirmi", dbupgrade::entry("qFirmi").lines);
     baza::Statement alterS(db, "AlterS", dbupgrade::entry("AlterS").lines);
     dbupgrade::normaliseFirmNames(qStranski, qFirmi, alterS);
-    std::vector<std::vector<Value>> expected = {
-        {"1", "TEKSTIL TRADE GMBH"}, {"2", "TEKSTIL TRADE GMBH"}, {"3", "MODA ITALIA S.R.L."},
-        {"4", "MODA ITALIA S.R.L."}, {"5", "Текстил Трејд ДООЕЛ"}, {"6", "Baltic Wear OU"},
-        {"7", ""}, {"8", ""}, {"9", ""}};
+    std::vector<std::vector<Value>> expected = {{"1", "TEKSTIL TRADE GMBH"},
+                                                {"2", "TEKSTIL TRADE GMBH"},
+                                                {"3", "MODA ITALIA S.R.L."},
+                                                {"4", "MODA ITALIA S.R.L."},
+                                                {"5", "Текстил Трејд ДООЕЛ"},
+                                                {"6", "Baltic Wear OU"},
+                                                {"7", ""},
+                                                {"8", ""},
+                                                {"9", ""}};
     EXPECT_EQ(admin.rows("SELECT Id, stfirma FROM dbupgrade_firms.sbroj ORDER BY Id"), expected);
     admin.dropDatabase("dbupgrade_firms");
 }

@@ -31,7 +31,8 @@ TEST(ProgramFilePaths, DriveCIsTheWinePrefixDrive) {
          "/opt/wine/drive_c/Orvena II/orvenaII._"},
         {std::nullopt, "/home/ana", "/home/ana/.wine/drive_c/Orvena II/orvenaII.exe",
          "/home/ana/.wine/drive_c/Orvena II/orvenaII._"},
-        {"", "/root", "/root/.wine/drive_c/Orvena II/orvenaII.exe", "/root/.wine/drive_c/Orvena II/orvenaII._"},
+        {"", "/root", "/root/.wine/drive_c/Orvena II/orvenaII.exe",
+         "/root/.wine/drive_c/Orvena II/orvenaII._"},
     };
     for (const Case& c : cases) {
         const fs::path drive = dbupgrade::driveC(c.winePrefix, c.home);
@@ -67,7 +68,7 @@ void write(const fs::path& path, const std::string& text) {
 }
 
 class ProgramFileSwap : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("dbupgrade-files-" + std::to_string(getpid()));
         fs::remove_all(dir);
@@ -116,9 +117,9 @@ TEST_F(ProgramFileSwap, StagedFileTakesThePlaceOfTheMainFile) {
 TEST_F(ProgramFileSwap, UnwritableFolderLeavesBothFiles) {
     write(files.main, "old program");
     write(files.staged, "new program");
-    fs::permissions(dir / "Orvena II", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                           fs::perms::group_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
+    fs::permissions(dir / "Orvena II", fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     int replaced;
     if (geteuid() == 0) {

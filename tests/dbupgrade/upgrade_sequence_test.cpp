@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,14 +23,16 @@ namespace {
 const std::string kRelease = "19.11.04";
 
 class UpgradeSequenceTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
     // Runs the sequence as the continue button does; a failure comes back as
     // the error's text.
     std::optional<std::string> upgrade() {
-        baza::Connection c1("MyConnection1", "baza", baza::SqlMode::Lenient, baza::test::scratchSettings());
-        baza::Connection c2("MyConnection2", "test", baza::SqlMode::Lenient, baza::test::scratchSettings());
+        baza::Connection c1("MyConnection1", "baza", baza::SqlMode::Lenient,
+                            baza::test::scratchSettings());
+        baza::Connection c2("MyConnection2", "test", baza::SqlMode::Lenient,
+                            baza::test::scratchSettings());
         c1.connect();
         dbupgrade::Components components(c1, c2);
         try {
@@ -42,13 +44,15 @@ protected:
     }
 
     bool hasColumn(const std::string& db, const std::string& table, const std::string& column) {
-        return !admin.rows("SELECT 1 FROM information_schema.columns WHERE table_schema='" + db +
-                           "' AND table_name='" + table + "' AND column_name='" + column + "'")
+        return !admin
+                    .rows("SELECT 1 FROM information_schema.columns WHERE table_schema='" + db +
+                          "' AND table_name='" + table + "' AND column_name='" + column + "'")
                     .empty();
     }
     bool hasTable(const std::string& db, const std::string& table) {
-        return !admin.rows("SELECT 1 FROM information_schema.tables WHERE table_schema='" + db +
-                           "' AND table_name='" + table + "'")
+        return !admin
+                    .rows("SELECT 1 FROM information_schema.tables WHERE table_schema='" + db +
+                          "' AND table_name='" + table + "'")
                     .empty();
     }
     Rows versions() { return admin.rows("SELECT ver FROM test.ver"); }
@@ -120,20 +124,33 @@ const std::vector<ColumnCase> kColumns = {
     {"naloziopis", "posno", "varchar(20)", "YES", "NULL", "cp1251"},
 };
 
-const std::vector<std::string> kOperations = {
-    "Sewing", "Ironing", "100 % test", "Print", "Embroidery", "Allowance handling fabric",
-    "Allowance handling accessories", "Wrap in tissue paper", "Tissue paper", "Polybag",
-    "Commission laying  1 x 0.10", "Commission hanging  1 x 0.15", "Carton box size 2  1 x 0.500",
-    "Carton box size 3  1 x 0.633", "Carton box size 4  1 x 0.930", "Price label 57980 D/H",
-    "Accessories", "Roll. Label", "Label TKG 5 x 0.053"};
+const std::vector<std::string> kOperations = {"Sewing",
+                                              "Ironing",
+                                              "100 % test",
+                                              "Print",
+                                              "Embroidery",
+                                              "Allowance handling fabric",
+                                              "Allowance handling accessories",
+                                              "Wrap in tissue paper",
+                                              "Tissue paper",
+                                              "Polybag",
+                                              "Commission laying  1 x 0.10",
+                                              "Commission hanging  1 x 0.15",
+                                              "Carton box size 2  1 x 0.500",
+                                              "Carton box size 3  1 x 0.633",
+                                              "Carton box size 4  1 x 0.930",
+                                              "Price label 57980 D/H",
+                                              "Accessories",
+                                              "Roll. Label",
+                                              "Label TKG 5 x 0.053"};
 
 void expectReleaseSchema(AdminDb& admin, const std::string& db) {
     for (const ColumnCase& c : kColumns) {
         SCOPED_TRACE(db + "." + c.table + "." + c.column);
         Rows rows = admin.rows(
             "SELECT column_type, is_nullable, column_default, character_set_name "
-            "FROM information_schema.columns WHERE table_schema='" + db + "' AND table_name='" +
-            c.table + "' AND BINARY column_name='" + c.column + "'");
+            "FROM information_schema.columns WHERE table_schema='" +
+            db + "' AND table_name='" + c.table + "' AND BINARY column_name='" + c.column + "'");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][0], Value(c.columnType));
         EXPECT_EQ(rows[0][1], Value(c.nullable));
@@ -141,7 +158,8 @@ void expectReleaseSchema(AdminDb& admin, const std::string& db) {
         EXPECT_EQ(rows[0][3], c.charset);
     }
     // The stored folder default has single backslashes.
-    admin.exec("INSERT INTO `" + db + "`.korisnik (ime, brgar, odobrenie) VALUES ('probe', '', '')");
+    admin.exec("INSERT INTO `" + db +
+               "`.korisnik (ime, brgar, odobrenie) VALUES ('probe', '', '')");
     EXPECT_EQ(admin.scalar("SELECT folder FROM `" + db + "`.korisnik WHERE ime='probe'"),
               Value("c:\\orvena II\\backup\\"));
     admin.exec("DELETE FROM `" + db + "`.korisnik WHERE ime='probe'");
@@ -149,15 +167,16 @@ void expectReleaseSchema(AdminDb& admin, const std::string& db) {
     for (const char* table : {"faktur", "faktura", "fakturas", "profaktura"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(admin.scalar("SELECT GROUP_CONCAT(column_name ORDER BY ordinal_position) "
-                               "FROM information_schema.columns WHERE table_schema='" + db +
-                               "' AND table_name='" + table +
+                               "FROM information_schema.columns WHERE table_schema='" +
+                               db + "' AND table_name='" + table +
                                "' AND column_name IN ('koleti','vidkoleti','bruto')"),
                   Value("koleti,vidkoleti,bruto"));
     }
     for (const char* table : {"operacii", "operaciinalozi", "naloziopis"}) {
         SCOPED_TRACE(table);
         Rows t = admin.rows("SELECT engine, table_collation FROM information_schema.tables "
-                            "WHERE table_schema='" + db + "' AND table_name='" + table + "'");
+                            "WHERE table_schema='" +
+                            db + "' AND table_name='" + table + "'");
         ASSERT_EQ(t.size(), 1u);
         EXPECT_EQ(t[0][0], Value("MyISAM"));
         EXPECT_EQ(t[0][1], Value("cp1251_general_ci"));
@@ -169,14 +188,15 @@ void expectReleaseSchema(AdminDb& admin, const std::string& db) {
                            db + "' AND table_name='fakturiuslugi'"),
               Value("VIEW"));
     EXPECT_EQ(admin.scalar("SELECT GROUP_CONCAT(column_name ORDER BY ordinal_position) FROM "
-                           "information_schema.columns WHERE table_schema='" + db +
-                           "' AND table_name='fakturiuslugi'"),
+                           "information_schema.columns WHERE table_schema='" +
+                           db + "' AND table_name='fakturiuslugi'"),
               Value("br,kolicina,vrednost,firma,id,uslugi,datum"));
 }
 
 void expectReleaseData(AdminDb& admin, const std::string& db) {
     SCOPED_TRACE(db);
-    Rows operations = admin.rows("SELECT Id, opisEN, opisDE, em FROM `" + db + "`.operacii ORDER BY Id");
+    Rows operations =
+        admin.rows("SELECT Id, opisEN, opisDE, em FROM `" + db + "`.operacii ORDER BY Id");
     ASSERT_EQ(operations.size(), kOperations.size());
     for (size_t i = 0; i < kOperations.size(); ++i) {
         EXPECT_EQ(operations[i][0], Value(std::to_string(i + 1)));
@@ -187,9 +207,9 @@ void expectReleaseData(AdminDb& admin, const std::string& db) {
     EXPECT_EQ(admin.rows("SELECT zemja, Drzava, pref FROM `" + db +
                          "`.zemja WHERE zemja IN ('RS','ME','HR') ORDER BY zemja"),
               (Rows{{"HR", "Хрватска", "EU"}, {"ME", "Црна Гора", "ME"}, {"RS", "Србија", "RS"}}));
-    EXPECT_EQ(admin.rows("SELECT sifra, ispostava FROM `" + db +
-                         "`.ci WHERE sifra IN (1014, 5555)"),
-              (Rows{{"1014", "ЦИ СКОПЈЕ 4"}}));
+    EXPECT_EQ(
+        admin.rows("SELECT sifra, ispostava FROM `" + db + "`.ci WHERE sifra IN (1014, 5555)"),
+        (Rows{{"1014", "ЦИ СКОПЈЕ 4"}}));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM `" + db + "`.Norma"), Value("0"));
 }
 
@@ -218,8 +238,9 @@ TEST_F(UpgradeSequenceTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
         {"101", "0.00", "0.00", p2, "2", "320.00", "2019-10-07"},
         {"102", "0.00", "0.00", std::nullopt, std::nullopt, std::nullopt, "2019-10-22"},
     };
-    Rows rows = admin.rows("SELECT br, CAST(kolicina AS DECIMAL(12,2)), CAST(vrednost AS DECIMAL(12,2)), "
-                           "firma, id, CAST(uslugi AS DECIMAL(12,2)), datum FROM baza.fakturiuslugi");
+    Rows rows =
+        admin.rows("SELECT br, CAST(kolicina AS DECIMAL(12,2)), CAST(vrednost AS DECIMAL(12,2)), "
+                   "firma, id, CAST(uslugi AS DECIMAL(12,2)), datum FROM baza.fakturiuslugi");
     EXPECT_EQ(std::multiset<std::vector<Value>>(rows.begin(), rows.end()), expected);
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_LE(std::stoi(*rows[i - 1][0]), std::stoi(*rows[i][0])) << "ordered by br";
@@ -232,8 +253,9 @@ std::map<std::string, Rows> snapshot(AdminDb& admin, const std::string& db) {
         "SELECT table_name, column_name, ordinal_position, column_type, is_nullable, "
         "column_default, character_set_name FROM information_schema.columns WHERE table_schema='" +
         db + "' ORDER BY table_name, ordinal_position");
-    for (auto& row : admin.rows("SELECT table_name FROM information_schema.tables WHERE table_schema='" +
-                                db + "' AND table_type='BASE TABLE'"))
+    for (auto& row :
+         admin.rows("SELECT table_name FROM information_schema.tables WHERE table_schema='" + db +
+                    "' AND table_type='BASE TABLE'"))
         state[*row[0]] = admin.rows("SELECT * FROM `" + db + "`.`" + *row[0] + "`");
     return state;
 }
@@ -262,7 +284,8 @@ TEST_F(UpgradeSequenceTest, WithoutBaza1OnlyBazaIsUpgraded) {
     ASSERT_EQ(upgrade(), std::nullopt);
     expectReleaseSchema(admin, "baza");
     expectReleaseData(admin, "baza");
-    EXPECT_TRUE(admin.rows("SELECT 1 FROM information_schema.schemata WHERE schema_name='baza1'").empty());
+    EXPECT_TRUE(
+        admin.rows("SELECT 1 FROM information_schema.schemata WHERE schema_name='baza1'").empty());
     EXPECT_EQ(versions(), (Rows{{kRelease}}));
 }
 
@@ -272,7 +295,8 @@ TEST_F(UpgradeSequenceTest, WithoutBaza1OnlyBazaIsUpgraded) {
 TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabase) {
     dbupgrade::test::loadInstallation(admin, true);
     admin.exec("ALTER TABLE baza1.korisnik ADD COLUMN upravitel varchar(50) NOT NULL DEFAULT '-'");
-    admin.exec("CREATE TABLE baza1.operacii (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY) ENGINE=MyISAM");
+    admin.exec(
+        "CREATE TABLE baza1.operacii (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY) ENGINE=MyISAM");
     admin.exec("ALTER TABLE baza1.korisnik ADD COLUMN emb varchar(13) NULL");
     admin.exec("ALTER TABLE baza.kurs ADD COLUMN NOK decimal(10,4) NOT NULL DEFAULT '1.0000'");
     ASSERT_EQ(upgrade(), std::nullopt);
@@ -282,14 +306,15 @@ TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabase) {
         bool present;
     };
     const std::vector<Presence> cases = {
-        {"baza", "korisnik", "upravitell", true},  {"baza", "lica", "potpisnik", true},
+        {"baza", "korisnik", "upravitell", true},   {"baza", "lica", "potpisnik", true},
         {"baza1", "korisnik", "upravitell", false}, {"baza1", "lica", "potpisnik", false},
-        {"baza", "korisnik", "telefon", true},     {"baza1", "korisnik", "telefon", false},
-        {"baza1", "korisnik", "email", false},     {"baza1", "kurs", "NOK", true},
+        {"baza", "korisnik", "telefon", true},      {"baza1", "korisnik", "telefon", false},
+        {"baza1", "korisnik", "email", false},      {"baza1", "kurs", "NOK", true},
         {"baza1", "profakturi", "transport", true}, {"baza1", "faktur", "vidkoleti", true},
     };
     for (const Presence& c : cases)
-        EXPECT_EQ(hasColumn(c.db, c.table, c.column), c.present) << c.db << "." << c.table << "." << c.column;
+        EXPECT_EQ(hasColumn(c.db, c.table, c.column), c.present)
+            << c.db << "." << c.table << "." << c.column;
     EXPECT_TRUE(hasTable("baza", "operaciinalozi"));
     EXPECT_TRUE(hasTable("baza", "naloziopis"));
     EXPECT_FALSE(hasTable("baza1", "operaciinalozi"));
@@ -313,7 +338,9 @@ TEST_F(UpgradeSequenceTest, StampWritesTheFirstRowOrInsertsOne) {
     const std::vector<VersionCase> cases = {
         {"one row", {"19.10.01"}, {{kRelease}}},
         {"empty", {}, {{kRelease}}},
-        {"several rows", {"18.05.02", "19.10.01", "17.01.01"}, {{kRelease}, {"19.10.01"}, {"17.01.01"}}},
+        {"several rows",
+         {"18.05.02", "19.10.01", "17.01.01"},
+         {{kRelease}, {"19.10.01"}, {"17.01.01"}}},
         {"already current", {kRelease}, {{kRelease}}},
     };
     for (const VersionCase& c : cases) {
@@ -358,7 +385,8 @@ TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
     EXPECT_EQ(upgrade(), std::string("Unknown column 'izjava' in 'fakturi'"));
     EXPECT_EQ(admin.scalar("SELECT pref FROM baza.zemja WHERE zemja='HR'"), Value("EU"));
     EXPECT_TRUE(hasColumn("baza", "profakturi", "izjava"));
-    EXPECT_EQ(admin.rows("SELECT sifra FROM baza.ci WHERE sifra IN (1014, 5555)"), (Rows{{"5555"}}));
+    EXPECT_EQ(admin.rows("SELECT sifra FROM baza.ci WHERE sifra IN (1014, 5555)"),
+              (Rows{{"5555"}}));
     EXPECT_FALSE(hasTable("baza", "operacii"));
     EXPECT_FALSE(hasColumn("baza1", "profakturi", "izjava"));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.Norma"), Value("4"));
@@ -374,8 +402,9 @@ TEST_F(UpgradeSequenceTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
     expectReleaseData(admin, "baza");
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));
     // The column changes after the failing one did not run.
-    EXPECT_EQ(admin.scalar("SELECT column_type FROM information_schema.columns WHERE table_schema='baza1' "
-                           "AND table_name='nalozi' AND column_name='stopis'"),
+    EXPECT_EQ(admin.scalar(
+                  "SELECT column_type FROM information_schema.columns WHERE table_schema='baza1' "
+                  "AND table_name='nalozi' AND column_name='stopis'"),
               Value("varchar(100)"));
     EXPECT_FALSE(hasTable("baza1", "fakturiuslugi"));
     EXPECT_EQ(versions(), (Rows{{"19.10.01"}}));

@@ -47,7 +47,7 @@ int pixelsOf(QWidget* widget, const QColor& colour) {
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dbupgrade::test::loadInstallation(admin, true);
         dir = fs::temp_directory_path() / ("dbupgrade-window-" + std::to_string(getpid()));
@@ -204,8 +204,9 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
     EXPECT_FALSE(w.findChild<QLabel*>("Label2")->isEnabled());
     EXPECT_EQ(pixelsOf(w.findChild<QLabel*>("Label2"), QColor(0, 128, 128)), 0) << "greyed";
     EXPECT_EQ(version(), Value("19.10.01"));
-    EXPECT_TRUE(admin.rows("SELECT 1 FROM information_schema.columns WHERE table_schema='baza1' "
-                           "AND table_name='profakturi' AND column_name='izjava'")
+    EXPECT_TRUE(admin
+                    .rows("SELECT 1 FROM information_schema.columns WHERE table_schema='baza1' "
+                          "AND table_name='profakturi' AND column_name='izjava'")
                     .empty());
 
     // After the failure Esc lets the operator leave.
