@@ -68,7 +68,9 @@ protected:
         return grid()->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
     }
     QAction* menuAction(const QString& text) {
-        for (QMenu* menu : grid()->contextMenu()->findChildren<QMenu*>() << grid()->contextMenu())
+        QList<QMenu*> menus = grid()->contextMenu()->findChildren<QMenu*>();
+        menus << grid()->contextMenu();
+        for (QMenu* menu : menus)
             for (QAction* action : menu->actions())
                 if (action->text() == text)
                     return action;
