@@ -53,26 +53,26 @@ TForm1::~TForm1() {
 
 void TForm1::buildControls() {
     const QColor navy(0, 0, 128);
-    struct LabelSpec {
+    struct LabelPlace {
         QLabel*& label;
         const char* name;
         const char* caption;
         int left, top;
     };
-    const LabelSpec labels[] = {
+    const LabelPlace labels[] = {
         {Label1, "Label1", "име", 56, 64},      {Label2, "Label2", "презиме", 32, 96},
         {Label3, "Label3", "ЕМБГ", 47, 128},    {Label4, "Label4", "корисник", 28, 160},
         {Label5, "Label5", "лозинка", 34, 192}, {Label6, "Label6", "статус", 43, 224},
     };
-    for (const LabelSpec& spec : labels) {
-        spec.label = new QLabel(QString::fromUtf8(spec.caption), this);
-        spec.label->setObjectName(spec.name);
-        spec.label->setFont(tahoma(13));
-        QPalette p = spec.label->palette();
+    for (const LabelPlace& place : labels) {
+        place.label = new QLabel(QString::fromUtf8(place.caption), this);
+        place.label->setObjectName(place.name);
+        place.label->setFont(tahoma(13));
+        QPalette p = place.label->palette();
         p.setColor(QPalette::WindowText, navy);
-        spec.label->setPalette(p);
-        spec.label->adjustSize();
-        spec.label->move(spec.left, spec.top);
+        place.label->setPalette(p);
+        place.label->adjustSize();
+        place.label->move(place.left, place.top);
     }
 
     DbEdit** edits[] = {&DBEdit1, &DBEdit2, &DBEdit3, &DBEdit4, &DBEdit5, &DBEdit6};
