@@ -1,5 +1,7 @@
 #include "db_error.h"
 
+#include "text_codec.h"
+
 #include <errmsg.h>
 
 #include <utility>
@@ -16,10 +18,13 @@ std::string classicClientText(unsigned code, const std::string& text) {
         {"Can't connect to local server through socket ",
          "Can't connect to local MySQL server through socket "},
     };
+    // Server messages arrive in the connection's character set and may quote
+    // a Cyrillic value ("Duplicate entry ..."). The rest of the program is UTF-8.
+    const std::string utf8 = cp1251ToUtf8(text);
     for (const auto& [ours, classic] : connectForms)
-        if (text.starts_with(ours))
-            return classic + text.substr(ours.size());
-    return text;
+        if (utf8.starts_with(ours))
+            return classic + utf8.substr(ours.size());
+    return utf8;
 }
 
 } // namespace baza

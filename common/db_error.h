@@ -15,8 +15,9 @@ public:
     static constexpr const char* className() { return "DbError"; }
 };
 
-// A client error in the words operators know from the MySQL client: Connector/C
-// leaves "MySQL" out of the connect and lost-connection texts.
+// The text of a client or server error as UTF-8, a client error in the words
+// operators know from the MySQL client (Connector/C leaves "MySQL" out of the
+// connect and lost-connection texts).
 std::string classicClientText(unsigned code, const std::string& text);
 
 } // namespace baza

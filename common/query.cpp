@@ -101,6 +101,9 @@ void Query::moveTo(int row) {
     requireOpen();
     if (row == current_)
         return;
+    // An untouched new record is dropped on the way; the rows behind it move up.
+    if (state_ == State::Insert && !modified_ && current_ < row)
+        --row;
     checkBrowseMode();
     if (row < 0 || row >= static_cast<int>(rows_.size()))
         fail("Record index out of range");

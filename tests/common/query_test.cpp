@@ -177,6 +177,33 @@ TEST_F(QueryTest, EditingStatesAndSettlingOfRecords) {
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM cache.lica"), "2");
 }
 
+TEST_F(QueryTest, MovingDownFromAnUntouchedNewRecordLandsOnTheChosenRow) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.open();
+    q.moveTo(1);
+    q.insert(); // untouched, in front of Марко
+    q.moveTo(2); // the row that shows Марко while the new record stands before it
+    EXPECT_EQ(q.rowCount(), 3);
+    EXPECT_EQ(q.field("ime"), "Марко");
+    q.insert();
+    q.moveTo(3); // the last row, beyond which nothing is left once the new one goes
+    EXPECT_EQ(q.field("ime"), "Ѓорѓи");
+}
+
+TEST_F(QueryTest, ServerMessagesQuotingCyrillicReadAsUtf8) {
+    admin.exec("ALTER TABLE cache.lica ADD UNIQUE KEY (ime)");
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.open();
+    q.append();
+    q.setField("ime", "Ана");
+    try {
+        q.applyUpdates();
+        ADD_FAILURE();
+    } catch (const DbError& e) {
+        EXPECT_EQ(std::string(e.what()), "Duplicate entry 'Ана' for key 'ime'");
+    }
+}
+
 TEST_F(QueryTest, ClosedAndEmptyDatasetErrors) {
     Query q(db, "MyQuery1", {"select *", "FROM lica", "where id>99"});
     auto message = [&](auto&& action) {
