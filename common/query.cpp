@@ -354,8 +354,12 @@ void Query::writeChange(Row& row) {
         for (int i : writableFields()) {
             if (!row.values[i])
                 continue; // left to the column's default or auto-increment
-            names += (names.empty() ? "" : ",") + column(i);
-            marks += marks.empty() ? "?" : ",?";
+            if (!names.empty()) {
+                names += ',';
+                marks += ',';
+            }
+            names += column(i);
+            marks += '?';
             params.push_back(param(i, row.values[i]));
         }
         sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
@@ -371,7 +375,10 @@ void Query::writeChange(Row& row) {
         for (int i : writableFields()) {
             if (row.values[i] == row.original[i])
                 continue;
-            set += (set.empty() ? "" : ",") + column(i) + "=?";
+            if (!set.empty())
+                set += ',';
+            set += column(i);
+            set += "=?";
             params.push_back(param(i, row.values[i]));
         }
         if (set.empty())
