@@ -210,6 +210,8 @@ struct LeftoverCase {
     const char* leftIn;
 };
 
+std::ostream& operator<<(std::ostream& out, const LeftoverCase& c) { return out << c.name; }
+
 class LeftoverStaging : public ::testing::TestWithParam<LeftoverCase> {};
 
 TEST_P(LeftoverStaging, IsReplacedByAFreshOne) {
@@ -276,6 +278,8 @@ struct InterruptCase {
     Db baza;
     size_t rowsBeforeKill;
 };
+
+std::ostream& operator<<(std::ostream& out, const InterruptCase& c) { return out << c.name; }
 
 class Interrupted : public ::testing::TestWithParam<InterruptCase> {};
 
