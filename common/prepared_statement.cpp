@@ -90,9 +90,14 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
     ResultSet& out = result ? *result : local;
     out = ResultSet{};
     const unsigned columns = mysql_num_fields(meta);
-    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-    for (unsigned i = 0; i < columns; ++i)
-        out.fields.push_back(fieldInfo(fields[i]));
+    // The columns of a prepared statement stay the same from one run to the next.
+    if (fields_.size() != columns) {
+        fields_.clear();
+        MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+        for (unsigned i = 0; i < columns; ++i)
+            fields_.push_back(fieldInfo(fields[i]));
+    }
+    out.fields = fields_;
 
     constexpr unsigned long kChunk = 256;
     std::vector<MYSQL_BIND> cols(columns);

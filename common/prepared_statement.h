@@ -37,6 +37,7 @@ private:
     Connection& connection_;
     st_mysql_stmt* stmt_ = nullptr;
     size_t parameterCount_ = 0;
+    std::vector<FieldInfo> fields_;
 };
 
 // Reads the fields of a result's metadata.
