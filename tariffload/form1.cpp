@@ -10,6 +10,16 @@
 #include <QScreen>
 
 namespace tariffload {
+namespace {
+
+// The driver's click from code: it runs the button's click handler whether the
+// button is hidden or disabled. QAbstractButton::click() ignores a disabled
+// button, so the signal is raised directly.
+void clickFromCode(QPushButton* button) {
+    Q_EMIT button->clicked(false);
+}
+
+} // namespace
 
 TForm1::TForm1(baza::ConnectionSettings settings, const std::string& dataPath)
     : MyConnection1_(std::make_unique<baza::Connection>("MyConnection1", "baza",
@@ -79,7 +89,7 @@ bool TForm1::event(QEvent* event) {
 }
 
 void TForm1::FormActivate() {
-    baza::runHandler([&] { Button2->click(); });
+    baza::runHandler([&] { clickFromCode(Button2); });
 }
 
 void TForm1::Button2Click() {
@@ -118,7 +128,7 @@ void TForm1::stepBar() {
 
 void TForm1::disableDriver() { Button2->setEnabled(false); }
 
-void TForm1::startBaza1Run() { Button1->click(); }
+void TForm1::startBaza1Run() { clickFromCode(Button1); }
 
 void TForm1::closeWindow() { close(); }
 

@@ -127,6 +127,32 @@ TEST(Form1, ErrorLeavesTheWindowOpenAndIsNotRunAgain) {
     w.close();
 }
 
+// The driver's clicks from code run the click handler of a hidden button, and
+// of a disabled one too.
+class ClickFromCode : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ClickFromCode, RunsTheHandlerOfADisabledButton) {
+    baza::test::AdminDb admin;
+    prepareLoaded(admin, "baza");
+    admin.loadPreRelease("baza1");
+    baza::test::CapturedReports reports;
+    TForm1 w(baza::test::scratchSettings(), smallDataPath());
+    auto* button = w.findChild<QPushButton*>(GetParam());
+    ASSERT_NE(button, nullptr);
+    button->setEnabled(false);
+    w.show();
+    w.FormActivate();
+    EXPECT_EQ(w.driverRuns(), 1);
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), "2");
+    expectMerged(admin, "baza1", smallData());
+    EXPECT_EQ(w.MyConnection1().database(), "baza1");
+    EXPECT_FALSE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ClickFromCode, ::testing::Values("Button1", "Button2"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST(Form1, ConnectionFailureAtCreationIsAnApplicationError) {
     QTemporaryDir dir;
     const std::string cnf = dir.filePath("bad.cnf").toStdString();
