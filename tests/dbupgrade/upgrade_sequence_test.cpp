@@ -211,6 +211,17 @@ void expectReleaseData(AdminDb& admin, const std::string& db) {
         admin.rows("SELECT sifra, ispostava FROM `" + db + "`.ci WHERE sifra IN (1014, 5555)"),
         (Rows{{"1014", "ЦИ СКОПЈЕ 4"}}));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM `" + db + "`.Norma"), Value("0"));
+    // The typed foreign firm names of this database now read as registered.
+    EXPECT_EQ(admin.rows("SELECT Id, stfirma FROM `" + db + "`.sbroj ORDER BY Id"),
+              (Rows{{"1", "TEKSTIL TRADE GMBH"},
+                    {"2", "TEKSTIL TRADE GMBH"},
+                    {"3", "MODA ITALIA S.R.L."},
+                    {"4", "MODA ITALIA S.R.L."},
+                    {"5", "Текстил Трејд ДООЕЛ"},
+                    {"6", "Baltic Wear OU"},
+                    {"7", ""},
+                    {"8", ""},
+                    {"9", ""}}));
 }
 
 TEST_F(UpgradeSequenceTest, FullUpgradeOfBazaAndBaza1) {
@@ -330,7 +341,7 @@ TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabase) {
 
 struct VersionCase {
     const char* name;
-    std::vector<std::string> before;
+    std::vector<Value> before;
     Rows after;
 };
 
@@ -342,16 +353,59 @@ TEST_F(UpgradeSequenceTest, StampWritesTheFirstRowOrInsertsOne) {
          {"18.05.02", "19.10.01", "17.01.01"},
          {{kRelease}, {"19.10.01"}, {"17.01.01"}}},
         {"already current", {kRelease}, {{kRelease}}},
+        {"first two alike", {"19.10.01", "19.10.01"}, {{kRelease}, {"19.10.01"}}},
+        {"first row without a value", {std::nullopt, "19.10.01"}, {{kRelease}, {"19.10.01"}}},
+        {"only a row without a value", {std::nullopt}, {{kRelease}}},
     };
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.name);
         dbupgrade::test::loadInstallation(admin, false);
         admin.exec("DELETE FROM test.ver");
-        for (const std::string& v : c.before)
-            admin.exec("INSERT INTO test.ver (ver) VALUES ('" + v + "')");
+        for (const Value& v : c.before)
+            admin.exec("INSERT INTO test.ver (ver) VALUES (" + (v ? "'" + *v + "'" : "NULL") + ")");
         ASSERT_EQ(upgrade(), std::nullopt);
         EXPECT_EQ(versions(), c.after);
     }
+}
+
+// Reference rows that a database already has are left as they are, each
+// database judged by its own tables; the test office 5555 goes on every run.
+TEST_F(UpgradeSequenceTest, ReferenceRowsAlreadyPresentAreKept) {
+    dbupgrade::test::loadInstallation(admin, true);
+    admin.exec("INSERT INTO baza.ci (sifra, ispostava) VALUES (1014, 'ЦИ СКОПЈЕ 4 (стара)')");
+    admin.exec("INSERT INTO baza.zemja (zemja, Drzava, pref) VALUES ('RS', 'Р. Србија', 'XS')");
+    admin.exec("INSERT INTO baza1.zemja (zemja, Drzava, pref) VALUES ('ME', 'Монтенегро', 'XM')");
+    ASSERT_EQ(upgrade(), std::nullopt);
+
+    struct Case {
+        std::string query;
+        Rows expected;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT sifra, ispostava FROM baza.ci WHERE sifra IN (1014, 5555)",
+         {{"1014", "ЦИ СКОПЈЕ 4 (стара)"}}},
+        {"SELECT sifra, ispostava FROM baza1.ci WHERE sifra IN (1014, 5555)",
+         {{"1014", "ЦИ СКОПЈЕ 4"}}},
+        {"SELECT zemja, Drzava, pref FROM baza.zemja WHERE zemja IN ('RS','ME') ORDER BY zemja",
+         {{"ME", "Црна Гора", "ME"}, {"RS", "Р. Србија", "XS"}}},
+        {"SELECT zemja, Drzava, pref FROM baza1.zemja WHERE zemja IN ('RS','ME') ORDER BY zemja",
+         {{"ME", "Монтенегро", "XM"}, {"RS", "Србија", "RS"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(admin.rows(c.query), c.expected) << c.query;
+    EXPECT_EQ(versions(), (Rows{{kRelease}}));
+}
+
+// A column probe finds nothing when the whole table is missing; the addition
+// it guards then runs and fails with the server's message, ending the run.
+TEST_F(UpgradeSequenceTest, GuardedAdditionOnMissingTableFails) {
+    dbupgrade::test::loadInstallation(admin, true);
+    admin.exec("DROP TABLE baza.kurs");
+    EXPECT_EQ(upgrade(), std::string("Table 'baza.kurs' doesn't exist"));
+    EXPECT_TRUE(hasColumn("baza", "fakturi", "zabeleska"));
+    EXPECT_FALSE(hasColumn("baza", "korisnik", "normativzbirno"));
+    EXPECT_FALSE(hasColumn("baza1", "kurs", "NOK"));
+    EXPECT_EQ(versions(), (Rows{{"19.10.01"}}));
 }
 
 struct StopCase {
