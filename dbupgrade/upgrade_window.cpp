@@ -59,6 +59,12 @@ TForm1::TForm1(ProgramFiles files, QWidget* parent)
     pb1->setFormat("dfhsdfhsh");
     pb1->setTextVisible(true);
     pb1->setAlignment(Qt::AlignCenter);
+    // A lowered bevel: the shadow (money green) along the top and left edges,
+    // the light along the bottom and right.
+    pb1->setStyleSheet("QProgressBar { background: white; text-align: center;"
+                       " border-top: 1px solid #C0DCC0; border-left: 1px solid #C0DCC0;"
+                       " border-bottom: 1px solid white; border-right: 1px solid white; }"
+                       " QProgressBar::chunk { background: #3C9A3C; }");
 
     Label1 = new QLabel("19.11.04", this);
     Label1->setObjectName("Label1");

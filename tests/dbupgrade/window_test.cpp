@@ -127,6 +127,15 @@ TEST_F(WindowTest, ControlsTextsAndPlaces) {
     EXPECT_TRUE(pb1->isTextVisible());
     EXPECT_EQ(pb1->text(), "dfhsdfhsh");
     EXPECT_EQ(pb1->value(), pb1->minimum());
+    // Lowered: money green along the top and left edges only.
+    {
+        const QImage bar = pb1->grab().toImage();
+        const QColor moneyGreen(0xC0, 0xDC, 0xC0);
+        EXPECT_EQ(bar.pixelColor(bar.width() / 2, 0), moneyGreen);
+        EXPECT_EQ(bar.pixelColor(0, bar.height() / 2), moneyGreen);
+        EXPECT_NE(bar.pixelColor(bar.width() / 2, bar.height() - 1), moneyGreen);
+        EXPECT_NE(bar.pixelColor(bar.width() - 1, bar.height() / 2), moneyGreen);
+    }
     auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "продолжи");
