@@ -60,7 +60,9 @@ void Loader::Button2Click() {
 void Loader::Button1Click() {
     connection_.switchDatabase("baza1");
     connection_.connect();
-    prepare(baza::isMissing(s2));
+    // No probe of its own: the driver's s2, taken just before this run, tells
+    // a fresh baza1 from one whose earlier load did not complete.
+    prepare(s2.rowCount() == 0);
     view_.setBar(10);
     merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
     drop.execute();

@@ -201,6 +201,42 @@ TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
         EXPECT_NE(r.find("information_schema"), std::string::npos) << r;
 }
 
+// Each decision probe runs once per start: the baza1 run goes by the driver's
+// probe of baza1 and asks no column probe of its own.
+TEST(Driver, EachProbeRunsOnceBeforeTheRunItDecides) {
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", Db::Loaded);
+    prepare(admin, "baza1", Db::Fresh);
+    Start start(smallData());
+    const std::string thread = std::to_string(mysql_thread_id(start.conn.handle()));
+    admin.exec("SET GLOBAL log_output='TABLE'");
+    admin.exec("TRUNCATE mysql.general_log");
+    admin.exec("SET GLOBAL general_log=1");
+    baza::test::CapturedReports reports;
+    start.run();
+    admin.exec("SET GLOBAL general_log=0");
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    ASSERT_EQ(start.view.baza1Runs, 1);
+    const std::vector<std::string> sent = [&] {
+        std::vector<std::string> out;
+        for (const auto& row :
+             admin.rows("SELECT argument FROM mysql.general_log WHERE thread_id=" + thread +
+                        " AND command_type IN ('Query','Execute') ORDER BY event_time"))
+            out.push_back(row[0].value_or(""));
+        return out;
+    }();
+    const std::vector<std::pair<const char*, baza::Query*>> probes = {
+        {"qBaza1", &start.loader->qBaza1}, {"s1", &start.loader->s1}, {"s2", &start.loader->s2}};
+    for (const auto& [name, probe] : probes) {
+        const std::string text = probe->statement().text();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), text), 1) << name;
+    }
+    // s2 came before the switch to baza1 and its staging.
+    const auto s2At = std::find(sent.begin(), sent.end(), start.loader->s2.statement().text());
+    const auto createAt = std::find(sent.begin(), sent.end(), start.loader->CreateTarifi.text());
+    EXPECT_LT(s2At, createAt);
+}
+
 // A staging table left by a run that failed before c1 no longer blocks the
 // next start, in either database.
 struct LeftoverCase {
