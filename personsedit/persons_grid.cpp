@@ -53,9 +53,26 @@ void PersonsDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) c
 
 bool PersonsDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
+    if (!widget || event->type() != QEvent::KeyPress)
+        return QStyledItemDelegate::eventFilter(object, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (isEnter(key)) {
         emit commitData(widget);
         emit closeEditor(widget, QAbstractItemDelegate::EditNextItem);
+        return true;
+    }
+    auto* grid = qobject_cast<PersonsGrid*>(parent());
+    // Ctrl+Del is the grid's command, not the editor's word deletion.
+    if (grid && key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+        QApplication::sendEvent(grid, key);
+        return true;
+    }
+    // Esc in a cell without a pending edit (as in the cell that Enter moved to)
+    // is the grid's Esc: the record's insert or edit is cancelled.
+    auto* line = qobject_cast<QLineEdit*>(widget);
+    if (grid && line && key->key() == Qt::Key_Escape && !line->isModified()) {
+        emit closeEditor(widget, QAbstractItemDelegate::RevertModelCache);
+        QApplication::sendEvent(grid, key);
         return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
@@ -228,7 +245,8 @@ void PersonsGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        // An open cell editor handles Esc itself (its edit is dropped).
+        // An open cell editor with a pending edit handles Esc itself (its edit
+        // is dropped); one without passes Esc on to here.
         baza::runHandler([this] {
             if (list().isOpen() && list().state() != PersonsList::State::Browse)
                 list().cancelRecord();

@@ -440,6 +440,59 @@ TEST_F(Form1Test, EscDropsTheCellEditThenTheRecordsChanges) {
     EXPECT_EQ(grid()->model()->rowCount(), 4) << "a new record is dropped";
 }
 
+TEST_F(Form1Test, KeysInTheCellThatEnterMovedToActOnTheRecord) {
+    // After typing into a cell, Enter opens the next cell's editor, which has
+    // the focus but no pending edit: Esc and Ctrl+Del there are the grid's.
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* answer; // the confirmation's button, or none
+        State stateAfter;
+        int rowsAfter;
+        bool typedKept;
+    };
+    const Case cases[] = {
+        {"Esc cancels the edit", Qt::Key_Escape, Qt::NoModifier, nullptr, State::Browse, 4, false},
+        {"Ctrl+Del answered No", Qt::Key_Delete, Qt::ControlModifier, "&No", State::Edit, 4, true},
+        {"Ctrl+Del answered Yes", Qt::Key_Delete, Qt::ControlModifier, "&Yes", State::Browse, 3,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        loadPersons(admin);
+        start();
+        gridCurrent(1, 1);
+        const QString id = QString::fromStdString(*list().query().field("id"));
+        const QString old = cell(1, 1);
+        typeText("Ново");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_EQ(editor->objectName(), "SMDBGrid1Editor");
+        ASSERT_EQ(grid()->currentIndex().column(), 2);
+        ASSERT_EQ(list().state(), State::Edit);
+        QString seen;
+        if (c.answer)
+            answerNextBox(c.answer, &seen);
+        QTest::keyClick(editor, c.key, c.modifiers);
+        if (c.answer) {
+            EXPECT_EQ(seen, "Delete a record?");
+        }
+        EXPECT_EQ(list().state(), c.stateAfter);
+        EXPECT_EQ(grid()->model()->rowCount(), c.rowsAfter);
+        if (c.rowsAfter == 4) {
+            EXPECT_EQ(cell(1, 1), c.typedKept ? QString("Ново") : old);
+        }
+        QTest::mouseClick(button("Button1"), Qt::LeftButton);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=" + id.toStdString()),
+                  c.rowsAfter == 4 ? "1" : "0");
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE prezime='Ново'"),
+                  c.typedKept ? "1" : "0");
+    }
+}
+
 TEST_F(Form1Test, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
     start();
     gridCurrent(4, 0);
