@@ -70,6 +70,10 @@ void Connection::applySqlMode() {
     for (std::string flag; std::getline(in, flag, ',');) {
         if (flag.empty() || flag == "STRICT_TRANS_TABLES" || flag == "STRICT_ALL_TABLES")
             continue;
+        // The programs' texts write a backslash in a literal as "\\" and rely on
+        // "\" escaping in LIKE patterns.
+        if (flag == "NO_BACKSLASH_ESCAPES")
+            continue;
         kept.push_back(flag);
     }
     if (mode_ == SqlMode::Strict)

@@ -111,6 +111,23 @@ TEST_F(ConnectionTest, SessionSqlModeFollowsTheProgram) {
     mode2.run(r);
     EXPECT_NE(r.rows.at(0).at(0)->find("STRICT_ALL_TABLES"), std::string::npos);
 
+    // A server that does not treat "\\" as an escape would store the release's
+    // folder default with doubled backslashes; sessions keep the escapes.
+    const Value global = admin.scalar("SELECT @@GLOBAL.sql_mode");
+    struct RestoreGlobal {
+        AdminDb& admin;
+        std::string mode;
+        ~RestoreGlobal() { admin.exec("SET GLOBAL sql_mode='" + mode + "'"); }
+    } restore{admin, *global};
+    admin.exec("SET GLOBAL sql_mode='" + *global + ",NO_BACKSLASH_ESCAPES'");
+    for (SqlMode mode : {SqlMode::Lenient, SqlMode::Strict}) {
+        Connection c("c3", "conn_a", mode, test::scratchSettings());
+        Statement escaped(c, "m", {"SELECT @@SESSION.sql_mode, 'c:\\\\orvena\\\\'"});
+        escaped.run(r);
+        EXPECT_EQ(r.rows.at(0).at(0)->find("NO_BACKSLASH_ESCAPES"), std::string::npos);
+        EXPECT_EQ(r.rows.at(0).at(1), "c:\\orvena\\");
+    }
+
     // What the lenient mode is for: NOT NULL over NULLs turns them into ''.
     admin.exec("CREATE TABLE conn_a.s (stfirma varchar(20) NULL) ENGINE=MyISAM");
     admin.exec("INSERT INTO conn_a.s VALUES (NULL), ('x')");
