@@ -9,6 +9,9 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // The window is laid out in device pixels and is not scaled to the screen.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     std::unique_ptr<dbupgrade::TForm1> w;
     try {
