@@ -164,6 +164,49 @@ TEST_F(Form1Test, ControlsHaveTheirNamesCaptionsAndPlaces) {
     }
 }
 
+TEST_F(Form1Test, FontsAndColoursOfTheControls) {
+    start();
+    const QColor navy(0, 0, 128);
+    struct Look {
+        const char* name;
+        int pixels;
+        bool navyText;
+    };
+    const Look looks[] = {
+        {"Label1", 13, true},   {"Label2", 13, true},   {"Label3", 13, true},
+        {"Label4", 13, true},   {"Label5", 13, true},   {"Label6", 13, true},
+        {"DBEdit1", 13, true},  {"DBEdit2", 13, true},  {"DBEdit3", 13, true},
+        {"DBEdit4", 13, true},  {"DBEdit5", 13, true},  {"DBEdit6", 13, true},
+        {"Button1", 12, false}, {"BitBtn1", 12, false}, {"BitBtn2", 12, false},
+        {"SMDBGrid1", 13, false},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        auto* w = form->findChild<QWidget*>(look.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->font().family(), "Tahoma");
+        EXPECT_EQ(w->font().pixelSize(), look.pixels);
+        if (look.navyText) {
+            const QPalette::ColorRole role =
+                qobject_cast<QLabel*>(w) ? QPalette::WindowText : QPalette::Text;
+            EXPECT_EQ(w->palette().color(role), navy);
+        }
+    }
+    EXPECT_EQ(grid()->horizontalHeader()->font().family(), "Tahoma");
+    EXPECT_EQ(grid()->horizontalHeader()->font().pixelSize(), 13);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(grid()->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole),
+                  QVariant::fromValue(Qt::Alignment(Qt::AlignCenter)));
+    EXPECT_FALSE(grid()->alternatingRowColors());
+    EXPECT_NE(grid()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(grid()->frameShadow(), QFrame::Plain);
+    EXPECT_EQ(form->font().family(), "MS Sans Serif");
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(form->palette().color(QPalette::Window), form->palette().color(QPalette::Button));
+    for (const char* name : {"Button1", "BitBtn1", "BitBtn2"})
+        EXPECT_TRUE(form->findChild<QPushButton*>(name)->icon().isNull()) << name;
+}
+
 TEST_F(Form1Test, StartOpensTheListWithAnEmptyNewRecordAndFocusOnTheFirstName) {
     start();
     EXPECT_TRUE(reports.empty());
@@ -397,6 +440,33 @@ TEST_F(Form1Test, CtrlDelAsksAndOnlyYesDeletes) {
         if (c.rowsAfter == 3) {
             EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=4"), "0");
         }
+    }
+}
+
+TEST_F(Form1Test, DeleteRecordCommandAsksAsCtrlDelDoes) {
+    struct Case {
+        const char* answer;
+        int rowsAfter;
+    };
+    const Case cases[] = {{"&No", 4}, {"&Yes", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        form.reset();
+        loadPersons(admin);
+        start();
+        gridCurrent(2, 0);
+        const std::string id = *list().query().field("id");
+        QString seen;
+        answerNextBox(c.answer, &seen);
+        menuAction("Delete record")->trigger();
+        EXPECT_EQ(seen, "Delete a record?");
+        EXPECT_EQ(grid()->model()->rowCount(), c.rowsAfter);
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=" + id), "1")
+            << "nothing reaches the server before the save";
+        QTest::mouseClick(button("Button1"), Qt::LeftButton);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=" + id),
+                  c.rowsAfter == 4 ? "1" : "0");
     }
 }
 
