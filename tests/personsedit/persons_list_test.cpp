@@ -58,6 +58,19 @@ Rows sixColumns(const Rows& full) {
 
 } // namespace
 
+TEST_F(PersonsListTest, ComponentsCarryTheirNamesAndTheListItsFixedText) {
+    EXPECT_EQ(list.connection().name(), "MyConnection1");
+    EXPECT_EQ(list.query().name(), "MyQuery1");
+    EXPECT_EQ(list.model().objectName(), "DataSource1");
+    EXPECT_EQ(list.query().statement().lines(),
+              (std::vector<std::string>{"select *", "FROM lica", "where id>2"}));
+    EXPECT_EQ(list.query().statement().text(), "select *\r\nFROM lica\r\nwhere id>2");
+    const char* fields[] = {"ime", "prezime", "mb", "user", "password", "status"};
+    ASSERT_EQ(personsColumns().size(), std::size(fields));
+    for (size_t i = 0; i < std::size(fields); ++i)
+        EXPECT_STREQ(personsColumns()[i].field, fields[i]);
+}
+
 TEST_F(PersonsListTest, OpeningStepListsPersonsAndStartsNewRecordAtEnd) {
     EXPECT_FALSE(list.connection().isConnected()) << "nothing connects before the opening step";
     EXPECT_FALSE(list.isOpen());
