@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -78,8 +80,18 @@ TEST(Form1, HasTheLoaderParts) {
         EXPECT_TRUE(b->isHidden()) << c.name;
     }
     auto* b2 = w.findChild<QPushButton*>("Button2");
+    EXPECT_EQ(b2->font().family(), "Tahoma");
     EXPECT_TRUE(b2->font().bold());
     EXPECT_EQ(b2->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+
+    // Button-face background, "MS Sans Serif" 8 points, centred on the desktop.
+    EXPECT_EQ(w.backgroundRole(), QPalette::Button);
+    EXPECT_TRUE(w.autoFillBackground());
+    EXPECT_EQ(w.font().family(), "MS Sans Serif");
+    EXPECT_EQ(w.font().pointSize(), 8);
+    EXPECT_EQ(label->font().family(), "MS Sans Serif");
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    EXPECT_EQ(w.geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
 
     ASSERT_TRUE(w.grab().save("/tmp/tariffload_form.png"));
     ASSERT_TRUE(b2->grab().save("/tmp/tariffload_button2.png"));

@@ -201,6 +201,30 @@ TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
         EXPECT_NE(r.find("information_schema"), std::string::npos) << r;
 }
 
+// An error in the baza1 run: baza stays loaded, the run stops at the failing
+// statement with the connection on baza1 and its staging table left there,
+// before the bar goes back to 10, and the window stays open.
+TEST(Driver, ErrorInTheBaza1RunLeavesTheConnectionOnBaza1) {
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", Db::Fresh);
+    prepare(admin, "baza1", Db::Broken);
+    const auto baza1Before = tarifiRows(admin, "baza1");
+    baza::test::CapturedReports reports;
+    Start start(smallData());
+    start.run();
+    ASSERT_EQ(reports.all().size(), 1u);
+    EXPECT_EQ(reports.all()[0].text, "Duplicate column name 'cs2018'");
+    EXPECT_EQ(start.view.marker(), "2");
+    EXPECT_EQ(start.view.baza1Runs, 1);
+    EXPECT_EQ(start.view.bar, 20);
+    EXPECT_EQ(start.view.closes, 0);
+    EXPECT_EQ(start.conn.database(), "baza1");
+    expectMerged(admin, "baza", smallData());
+    EXPECT_EQ(tarifiRows(admin, "baza1"), baza1Before);
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.tarifa2019"),
+              std::to_string(smallData().lines().size()));
+}
+
 // Each decision probe runs once per start: the baza1 run goes by the driver's
 // probe of baza1 and asks no column probe of its own.
 TEST(Driver, EachProbeRunsOnceBeforeTheRunItDecides) {
