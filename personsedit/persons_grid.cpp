@@ -40,6 +40,13 @@ QWidget* PersonsDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         line->setObjectName("SMDBGrid1Editor");
         if (index.column() == kPasswordColumn)
             line->setEchoMode(QLineEdit::Password);
+        // Typing in a cell puts its record into edit state at once, as typing
+        // into an edit field does; the text itself is taken on leaving the cell.
+        if (const auto* model = qobject_cast<const PersonsModel*>(index.model())) {
+            PersonsList* list = &model->list();
+            connect(line, &QLineEdit::textEdited, line,
+                    [list] { baza::runHandler([list] { list->beginEdit(); }); });
+        }
     }
     editor_ = widget;
     return widget;

@@ -510,6 +510,22 @@ TEST_F(Form1Test, EscDropsTheCellEditThenTheRecordsChanges) {
     EXPECT_EQ(grid()->model()->rowCount(), 4) << "a new record is dropped";
 }
 
+TEST_F(Form1Test, TypingInACellPutsTheRecordIntoEditStateAtOnce) {
+    start();
+    gridCurrent(1, 1);
+    ASSERT_EQ(list().state(), State::Browse);
+    typeText("Н");
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "SMDBGrid1Editor");
+    EXPECT_EQ(list().state(), State::Edit);
+    EXPECT_EQ(indicator(1), PersonsModel::editMark());
+    typeText("ово");
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "SMDBGrid1Editor")
+        << "the edit state does not close the cell editor";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(cell(1, 1), "Ново");
+    EXPECT_EQ(edit(2)->text(), "Ново");
+}
+
 TEST_F(Form1Test, KeysInTheCellThatEnterMovedToActOnTheRecord) {
     // After typing into a cell, Enter opens the next cell's editor, which has
     // the focus but no pending edit: Esc and Ctrl+Del there are the grid's.
