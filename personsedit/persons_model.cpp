@@ -7,7 +7,9 @@
 
 namespace personsedit {
 
-PersonsModel::PersonsModel(PersonsList& list) : list_(list) { setObjectName("DataSource1"); }
+PersonsModel::PersonsModel(PersonsList& list) : list_(list) {
+    setObjectName("DataSource1");
+}
 
 int PersonsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : list_.rowCount();

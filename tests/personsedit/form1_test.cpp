@@ -173,11 +173,11 @@ TEST_F(Form1Test, FontsAndColoursOfTheControls) {
         bool navyText;
     };
     const Look looks[] = {
-        {"Label1", 13, true},   {"Label2", 13, true},   {"Label3", 13, true},
-        {"Label4", 13, true},   {"Label5", 13, true},   {"Label6", 13, true},
-        {"DBEdit1", 13, true},  {"DBEdit2", 13, true},  {"DBEdit3", 13, true},
-        {"DBEdit4", 13, true},  {"DBEdit5", 13, true},  {"DBEdit6", 13, true},
-        {"Button1", 12, false}, {"BitBtn1", 12, false}, {"BitBtn2", 12, false},
+        {"Label1", 13, true},     {"Label2", 13, true},   {"Label3", 13, true},
+        {"Label4", 13, true},     {"Label5", 13, true},   {"Label6", 13, true},
+        {"DBEdit1", 13, true},    {"DBEdit2", 13, true},  {"DBEdit3", 13, true},
+        {"DBEdit4", 13, true},    {"DBEdit5", 13, true},  {"DBEdit6", 13, true},
+        {"Button1", 12, false},   {"BitBtn1", 12, false}, {"BitBtn2", 12, false},
         {"SMDBGrid1", 13, false},
     };
     for (const Look& look : looks) {
