@@ -70,12 +70,14 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-// The UTF-8 sequence starting at `pos`, for the error message.
-std::string sequenceAt(std::string_view s, size_t pos) {
-    size_t end = pos + 1;
-    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
-        ++end;
-    return std::string(s.substr(pos, end - pos));
+// The 1-based character position of byte `pos`. The message names the
+// position, never the character: the text may be a password.
+size_t characterPosition(std::string_view s, size_t pos) {
+    size_t n = 0;
+    for (size_t i = 0; i <= pos && i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            ++n;
+    return n;
 }
 
 } // namespace
@@ -86,8 +88,9 @@ std::string utf8ToCp1251(std::string_view utf8, std::string_view what) {
     std::string out;
     size_t bad = 0;
     if (!toCp1251().convert(utf8, out, bad))
-        throw DbError(std::string(what) + ": the character \"" + sequenceAt(utf8, bad) +
-                      "\" cannot be stored in code page 1251");
+        throw DbError(std::string(what) + ": character " +
+                      std::to_string(characterPosition(utf8, bad)) +
+                      " cannot be stored in code page 1251");
     return out;
 }
 

@@ -43,7 +43,7 @@ protected:
 };
 
 std::string writeOptionFile(const std::string& body) {
-    const std::string path = ::testing::TempDir() + "/baza-tools-test.cnf";
+    const std::string path = test::privatePath("connection-test.cnf");
     std::ofstream(path) << body;
     return path;
 }

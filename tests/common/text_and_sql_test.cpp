@@ -26,14 +26,19 @@ TEST(TextCodec, RoundTripsEveryCp1251Text) {
     }
 }
 
-TEST(TextCodec, RefusesCharactersOutsideCp1251NamingTheField) {
-    for (const std::string text : {"Ана 中", "😀", "Ā"}) {
+TEST(TextCodec, RefusesCharactersOutsideCp1251NamingFieldAndPosition) {
+    // The message never quotes the text: it may be a password.
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ана 中", "Field 'password': character 5 cannot be stored in code page 1251"},
+        {"😀", "Field 'password': character 1 cannot be stored in code page 1251"},
+        {"abcĀ", "Field 'password': character 4 cannot be stored in code page 1251"},
+    };
+    for (const auto& [text, message] : cases) {
         try {
-            utf8ToCp1251(text, "Field 'ime'");
+            utf8ToCp1251(text, "Field 'password'");
             ADD_FAILURE() << "accepted " << text;
         } catch (const DbError& e) {
-            EXPECT_NE(std::string(e.what()).find("Field 'ime'"), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("code page 1251"), std::string::npos);
+            EXPECT_EQ(std::string(e.what()), message);
         }
     }
 }

@@ -362,7 +362,7 @@ TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
     EXPECT_EQ(reports.only(),
-              "Field 'ime': the character \"王\" cannot be stored in code page 1251.");
+              "Field 'ime': character 1 cannot be stored in code page 1251.");
     EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1111111111111");
     EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=4"), "Горан")
         << "nothing of the refused record is written";

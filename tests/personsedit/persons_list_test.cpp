@@ -308,9 +308,9 @@ TEST_F(PersonsListTest, RejectedChangeStaysPendingWithTheLaterOnesAndRetryWrites
         {"value too long", kMb, "12345678901234", "1234567890123",
          "Data too long for column 'mb' at row 1"},
         {"character outside cp1251", kIme, "Горан王", "Горан",
-         "Field 'ime': the character \"王\" cannot be stored in code page 1251"},
+         "Field 'ime': character 6 cannot be stored in code page 1251"},
         {"emoji", kPrezime, "Стојановски 🙂", "Стојановски",
-         "Field 'prezime': the character \"🙂\" cannot be stored in code page 1251"},
+         "Field 'prezime': character 13 cannot be stored in code page 1251"},
     };
     const char* fields[] = {"ime", "prezime", "mb", "user", "password", "status"};
     for (const Case& c : cases) {

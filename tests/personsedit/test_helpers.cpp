@@ -29,8 +29,7 @@ baza::ConnectionSettings settingsWith(const std::string& key, const std::string&
         if (line.rfind(key + "=", 0) != 0)
             out << line << "\n";
     out << key << "=" << value << "\n";
-    const std::string path = "/tmp/personsedit-test-" + std::to_string(getpid()) + "-" + key +
-                             ".cnf";
+    const std::string path = baza::test::privatePath("personsedit-test-" + key + ".cnf");
     std::ofstream(path) << out.str();
     baza::ConnectionSettings settings = baza::test::scratchSettings();
     settings.optionFile = path;

@@ -107,6 +107,13 @@ void AdminDb::loadVersionTable() {
 
 std::string fixturePath(const std::string& name) { return std::string(BAZA_FIXTURES_DIR) + "/" + name; }
 
+std::string privatePath(const std::string& name) {
+    const char* dir = std::getenv("BAZA_SCRATCH_DIR");
+    if (!dir)
+        throw std::runtime_error("BAZA_SCRATCH_DIR is not set");
+    return std::string(dir) + "/" + name;
+}
+
 std::string sourcePath(const std::string& relative) {
     return std::string(BAZA_SOURCE_DIR) + "/" + relative;
 }

@@ -43,6 +43,9 @@ private:
 };
 
 std::string fixturePath(const std::string& name);
+// A path in the scratch server's own directory (readable by its owner only and
+// removed with the server), for option files that carry its password.
+std::string privatePath(const std::string& name);
 std::string sourcePath(const std::string& relative);
 
 // Runs scripts/scratch-db with `command` (for tests that stop or kill the server).
