@@ -50,7 +50,9 @@ struct Raw {
     }
 };
 
-std::string joined(const std::vector<std::string>& lines) { return baza::joinLines(lines); }
+std::string joined(const std::vector<std::string>& lines) {
+    return baza::joinLines(lines);
+}
 
 // tarifi as an installation has it; `indexed`: with its key on `tarifa`.
 void makeTarifi(const TariffData& data, bool indexed) {
@@ -151,10 +153,11 @@ double timeReference(const TariffData& data) {
     r.exec(joined(catalogue::c2));
     Prepared select(r.m, "select * from tarifi where tarifa=?");
     Prepared update(r.m, "UPDATE tarifi SET stapka=?,em=?,ddv=?,y2019=?,vazido=? WHERE id=?");
-    Prepared insert(r.m, "insert into tarifi (tar1, tar2, tar3, tar4, opis, stapka, em, tarifa, "
-                         "ddv, y2006, y2007, y2008, y2009, y2010, y2011, y2012, y2013, y2014, y2015, "
-                         "y2016, y2017, y2018, y2019, vaziod, vazido) values (?,?,?,?,?,?,?,?,?,0,0,"
-                         "0,0,0,0,0,0,0,0,0,0,0,1,'2019-01-01','2019-12-31')");
+    Prepared insert(r.m,
+                    "insert into tarifi (tar1, tar2, tar3, tar4, opis, stapka, em, tarifa, "
+                    "ddv, y2006, y2007, y2008, y2009, y2010, y2011, y2012, y2013, y2014, y2015, "
+                    "y2016, y2017, y2018, y2019, vaziod, vazido) values (?,?,?,?,?,?,?,?,?,0,0,"
+                    "0,0,0,0,0,0,0,0,0,0,0,1,'2019-01-01','2019-12-31')");
     if (mysql_real_query(r.m, "select * from tarifa2019", 24))
         throw std::runtime_error(mysql_error(r.m));
     MYSQL_RES* staged = mysql_store_result(r.m);
@@ -205,11 +208,12 @@ double timeSetBased(const TariffData& data) {
     r.exec(joined(catalogue::c2));
     r.exec("UPDATE tarifi t JOIN tarifa2019 s ON t.tarifa=s.tarifa SET t.stapka=s.cs, t.em=s.em, "
            "t.ddv=s.ddv, t.y2019=1, t.vazido='2019-12-31'");
-    r.exec("INSERT INTO tarifi (tar1, tar2, tar3, tar4, opis, stapka, em, tarifa, ddv, y2019, "
-           "vaziod, vazido) SELECT SUBSTRING(s.tarifa,1,4), SUBSTRING(s.tarifa,5,2), "
-           "SUBSTRING(s.tarifa,7,2), SUBSTRING(s.tarifa,9,2), '\xf2\xe0\xf0\xe8\xf4\xe0 2019', s.cs, "
-           "s.em, s.tarifa, s.ddv, 1, '2019-01-01', '2019-12-31' FROM tarifa2019 s "
-           "WHERE NOT EXISTS (SELECT 1 FROM tarifi t WHERE t.tarifa=s.tarifa)");
+    r.exec(
+        "INSERT INTO tarifi (tar1, tar2, tar3, tar4, opis, stapka, em, tarifa, ddv, y2019, "
+        "vaziod, vazido) SELECT SUBSTRING(s.tarifa,1,4), SUBSTRING(s.tarifa,5,2), "
+        "SUBSTRING(s.tarifa,7,2), SUBSTRING(s.tarifa,9,2), '\xf2\xe0\xf0\xe8\xf4\xe0 2019', s.cs, "
+        "s.em, s.tarifa, s.ddv, 1, '2019-01-01', '2019-12-31' FROM tarifa2019 s "
+        "WHERE NOT EXISTS (SELECT 1 FROM tarifi t WHERE t.tarifa=s.tarifa)");
     return seconds(t0);
 }
 

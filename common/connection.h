@@ -11,7 +11,7 @@ struct st_mysql;
 namespace baza {
 
 class Connection {
-public:
+  public:
     Connection(std::string name, std::string database, SqlMode mode,
                ConnectionSettings settings = ConnectionSettings::fromEnvironment());
     ~Connection();
@@ -42,7 +42,7 @@ public:
     // The error of the last call as DbError (message text only).
     [[noreturn]] void raiseLastError();
 
-private:
+  private:
     void applySqlMode();
 
     std::string name_;

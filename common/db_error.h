@@ -8,7 +8,7 @@
 namespace baza {
 
 class DbError : public std::runtime_error {
-public:
+  public:
     explicit DbError(const std::string& message) : std::runtime_error(message) {}
 
     // Name shown in the start-up error box ("Exception DbError in module ...").

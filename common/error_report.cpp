@@ -52,7 +52,9 @@ std::string classNameOf(const std::exception& error) {
 
 } // namespace
 
-void setReporter(Reporter reporter) { customReporter() = std::move(reporter); }
+void setReporter(Reporter reporter) {
+    customReporter() = std::move(reporter);
+}
 
 std::string withClosingDot(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
@@ -64,8 +66,8 @@ std::string applicationErrorText(const std::string& className, const std::string
                                  std::uint32_t address, const std::string& message) {
     char hex[9];
     std::snprintf(hex, sizeof hex, "%08X", address);
-    std::string text = "Exception " + className + " in module " + module + " at " + hex +
-                       ".\r\n" + message;
+    std::string text =
+        "Exception " + className + " in module " + module + " at " + hex + ".\r\n" + message;
     if (message.empty() || message.back() != '.')
         text += ".";
     return text + "\r\n";
@@ -88,8 +90,8 @@ void reportError(const std::exception& error) {
 }
 
 void reportStartupError(const std::exception& error) {
-    const auto address = static_cast<std::uint32_t>(
-        reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    const auto address =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
     show("Application Error",
          applicationErrorText(classNameOf(error), moduleFileName(), address, error.what()));
 }

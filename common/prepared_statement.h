@@ -16,7 +16,7 @@ namespace baza {
 class Connection;
 
 class PreparedStatement {
-public:
+  public:
     // `cp1251Sql` holds "?" placeholders.
     PreparedStatement(Connection& connection, std::string cp1251Sql);
     ~PreparedStatement();
@@ -31,7 +31,7 @@ public:
                                ResultSet* result = nullptr);
     unsigned long long insertId() const;
 
-private:
+  private:
     [[noreturn]] void raise();
 
     Connection& connection_;

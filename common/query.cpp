@@ -336,8 +336,8 @@ void Query::writeChange(Row& row) {
     std::string sql;
     std::vector<Value> params;
     const std::vector<int> keys = keyFields();
-    const bool byAllValues = std::none_of(keys.begin(), keys.end(),
-                                          [&](int i) { return fields_[i].primaryKey; });
+    const bool byAllValues =
+        std::none_of(keys.begin(), keys.end(), [&](int i) { return fields_[i].primaryKey; });
     auto where = [&]() {
         std::string w = " WHERE ";
         for (size_t k = 0; k < keys.size(); ++k) {

@@ -15,7 +15,7 @@
 namespace baza {
 
 class Query {
-public:
+  public:
     enum class State { Browse, Insert, Edit };
 
     Query(Connection& connection, std::string name, std::vector<std::string> lines);
@@ -68,7 +68,7 @@ public:
     void cancelUpdates();
     size_t pendingUpdates() const { return pending_.size(); }
 
-private:
+  private:
     enum class Change { None, Insert, Update, Delete };
     struct Row {
         std::vector<Value> values;

@@ -30,9 +30,13 @@ const std::string& Statement::cp1251Text() {
     return cp1251Text_;
 }
 
-void Statement::execute() { runInto(nullptr); }
+void Statement::execute() {
+    runInto(nullptr);
+}
 
-void Statement::run(ResultSet& result) { runInto(&result); }
+void Statement::run(ResultSet& result) {
+    runInto(&result);
+}
 
 void Statement::runInto(ResultSet* result) {
     const std::string& sql = cp1251Text();

@@ -17,7 +17,7 @@ namespace baza {
 class Connection;
 
 class Statement {
-public:
+  public:
     Statement(Connection& connection, std::string name, std::vector<std::string> lines);
     ~Statement();
 
@@ -36,7 +36,7 @@ public:
     // Runs the text and reads its whole result.
     void run(ResultSet& result);
 
-private:
+  private:
     void runInto(ResultSet* result);
     const std::string& cp1251Text();
 

@@ -11,7 +11,7 @@ namespace {
 // One iconv descriptor per direction, opened on first use. The programs have
 // one thread, so sharing them is safe.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw DbError(std::string("Text conversion from ") + from + " to " + to +
@@ -49,7 +49,7 @@ public:
         return true;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 

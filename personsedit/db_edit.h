@@ -12,7 +12,7 @@ class PersonsModel;
 
 class DbEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     DbEdit(PersonsModel& model, int column, QWidget* parent);
 
     int column() const { return column_; }
@@ -23,10 +23,10 @@ public:
     // Shows the current record's value, dropping any typed text.
     void refresh();
 
-protected:
+  protected:
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void typed();
 
     PersonsModel& model_;

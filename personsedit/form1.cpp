@@ -174,11 +174,23 @@ void TForm1::enterMovesTo(QKeyEvent* key, QWidget* next) {
         next->setFocus();
 }
 
-void TForm1::DBEdit1KeyDown(QKeyEvent* key) { enterMovesTo(key, DBEdit2); }
-void TForm1::DBEdit2KeyDown(QKeyEvent* key) { enterMovesTo(key, DBEdit3); }
-void TForm1::DBEdit3KeyDown(QKeyEvent* key) { enterMovesTo(key, DBEdit4); }
-void TForm1::DBEdit4KeyDown(QKeyEvent* key) { enterMovesTo(key, DBEdit5); }
-void TForm1::DBEdit5KeyDown(QKeyEvent* key) { enterMovesTo(key, DBEdit6); }
-void TForm1::DBEdit6KeyDown(QKeyEvent* key) { enterMovesTo(key, Button1); }
+void TForm1::DBEdit1KeyDown(QKeyEvent* key) {
+    enterMovesTo(key, DBEdit2);
+}
+void TForm1::DBEdit2KeyDown(QKeyEvent* key) {
+    enterMovesTo(key, DBEdit3);
+}
+void TForm1::DBEdit3KeyDown(QKeyEvent* key) {
+    enterMovesTo(key, DBEdit4);
+}
+void TForm1::DBEdit4KeyDown(QKeyEvent* key) {
+    enterMovesTo(key, DBEdit5);
+}
+void TForm1::DBEdit5KeyDown(QKeyEvent* key) {
+    enterMovesTo(key, DBEdit6);
+}
+void TForm1::DBEdit6KeyDown(QKeyEvent* key) {
+    enterMovesTo(key, Button1);
+}
 
 } // namespace personsedit

@@ -19,9 +19,8 @@ class PersonsGrid;
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
-    explicit TForm1(baza::ConnectionSettings settings =
-                        baza::ConnectionSettings::fromEnvironment(),
+  public:
+    explicit TForm1(baza::ConnectionSettings settings = baza::ConnectionSettings::fromEnvironment(),
                     QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -38,11 +37,11 @@ public:
     void DBEdit5KeyDown(QKeyEvent* key);
     void DBEdit6KeyDown(QKeyEvent* key);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     // Enter (key code 13, any Shift/Ctrl/Alt) moves the focus to `next`.
     void enterMovesTo(QKeyEvent* key, QWidget* next);

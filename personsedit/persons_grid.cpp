@@ -133,7 +133,9 @@ PersonsGrid::PersonsGrid(PersonsModel& model, QWidget* parent)
     buildMenu();
 }
 
-PersonsList& PersonsGrid::list() const { return model_.list(); }
+PersonsList& PersonsGrid::list() const {
+    return model_.list();
+}
 
 void PersonsGrid::buildMenu() {
     menu_ = new QMenu(this);

@@ -19,7 +19,7 @@ class PersonsModel;
 // on to the next cell as Tab does.
 class PersonsDelegate : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -27,16 +27,16 @@ public:
     // The open cell editor, if any.
     QWidget* editor() const { return editor_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
-private:
+  private:
     mutable QPointer<QWidget> editor_;
 };
 
 class PersonsGrid : public QTableView {
     Q_OBJECT
-public:
+  public:
     PersonsGrid(PersonsModel& model, QWidget* parent);
 
     PersonsDelegate& delegate() const { return *delegate_; }
@@ -48,12 +48,12 @@ public:
     void saveColumnLayout();
     void restoreColumnLayout();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
-private:
+  private:
     PersonsList& list() const;
     void buildMenu();
     void followCurrentRecord();

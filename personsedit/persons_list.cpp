@@ -8,8 +8,8 @@ namespace personsedit {
 
 const std::vector<PersonsColumn>& personsColumns() {
     static const std::vector<PersonsColumn> columns = {
-        {"ime", "име", 100},       {"prezime", "презиме", 150}, {"mb", "ЕМБГ", 100},
-        {"user", "корисник", 90}, {"password", "лозинка", 90},  {"status", "статус", 90},
+        {"ime", "име", 100},      {"prezime", "презиме", 150}, {"mb", "ЕМБГ", 100},
+        {"user", "корисник", 90}, {"password", "лозинка", 90}, {"status", "статус", 90},
     };
     return columns;
 }

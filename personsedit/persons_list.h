@@ -25,11 +25,11 @@ const std::vector<PersonsColumn>& personsColumns();
 constexpr int kPasswordColumn = 4;
 
 class PersonsList {
-public:
+  public:
     using State = baza::Query::State;
 
-    explicit PersonsList(baza::ConnectionSettings settings =
-                             baza::ConnectionSettings::fromEnvironment());
+    explicit PersonsList(
+        baza::ConnectionSettings settings = baza::ConnectionSettings::fromEnvironment());
     ~PersonsList();
     PersonsList(const PersonsList&) = delete;
     PersonsList& operator=(const PersonsList&) = delete;
@@ -77,7 +77,7 @@ public:
     // text over NULL included) leaves the record untouched.
     void setFieldText(int row, int column, const std::string& text);
 
-private:
+  private:
     int fieldIndex(int column) const;
     template <class Change> void restructure(Change&& change);
 

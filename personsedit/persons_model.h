@@ -12,7 +12,7 @@ class PersonsList;
 
 class PersonsModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit PersonsModel(PersonsList& list);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -41,13 +41,13 @@ public:
     void rowChanged(int row);
     void recordMoved();
 
-signals:
+  signals:
     // Controls holding text not yet taken into the record write it now.
     void updateRecord();
     // The current record or its state changed.
     void currentRecordChanged();
 
-private:
+  private:
     PersonsList& list_;
 };
 

@@ -22,9 +22,8 @@ void clickFromCode(QPushButton* button) {
 } // namespace
 
 TForm1::TForm1(baza::ConnectionSettings settings, const std::string& dataPath)
-    : MyConnection1_(std::make_unique<baza::Connection>("MyConnection1", "baza",
-                                                        baza::SqlMode::Lenient,
-                                                        std::move(settings))) {
+    : MyConnection1_(std::make_unique<baza::Connection>(
+          "MyConnection1", "baza", baza::SqlMode::Lenient, std::move(settings))) {
     MyConnection1_->connect();
     data_ = TariffData::load(dataPath);
     LoaderView& view = *this;
@@ -107,7 +106,9 @@ void TForm1::setMarker(const std::string& text) {
     Label1->repaint();
 }
 
-std::string TForm1::marker() const { return Label1->text().toStdString(); }
+std::string TForm1::marker() const {
+    return Label1->text().toStdString();
+}
 
 // Repainted at once: the load runs inside one event, and the operator should
 // see it move.
@@ -126,10 +127,16 @@ void TForm1::stepBar() {
     }
 }
 
-void TForm1::disableDriver() { Button2->setEnabled(false); }
+void TForm1::disableDriver() {
+    Button2->setEnabled(false);
+}
 
-void TForm1::startBaza1Run() { clickFromCode(Button1); }
+void TForm1::startBaza1Run() {
+    clickFromCode(Button1);
+}
 
-void TForm1::closeWindow() { close(); }
+void TForm1::closeWindow() {
+    close();
+}
 
 } // namespace tariffload

@@ -20,7 +20,7 @@ namespace tariffload {
 
 class TForm1 : public QWidget, private LoaderView {
     Q_OBJECT
-public:
+  public:
     // Connects MyConnection1 and reads the tariff data file; either failure
     // raises baza::DbError and no window is built.
     explicit TForm1(baza::ConnectionSettings settings = baza::ConnectionSettings::fromEnvironment(),
@@ -36,10 +36,10 @@ public:
     void Button2Click();
     void Button1Click();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 
-private:
+  private:
     void setMarker(const std::string& text) override;
     std::string marker() const override;
     void setBar(int position) override;

@@ -12,8 +12,8 @@ Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView&
       InsertTarifi(connection, "InsertTarifi", data.insertLines()),
       drop(connection, "drop", catalogue::drop), qBaza1(connection, "qBaza1", catalogue::qBaza1),
       s1(connection, "s1", catalogue::s1), s2(connection, "s2", catalogue::s2),
-      t1(connection, "t1", catalogue::t1), t2(connection, "t2", catalogue::t2),
-      merge_(connection) {}
+      t1(connection, "t1", catalogue::t1), t2(connection, "t2", catalogue::t2), merge_(connection) {
+}
 
 bool Loader::needsLoad(baza::Query& columnProbe, baza::Query& stagingProbe) {
     return baza::isMissing(columnProbe) || !baza::isMissing(stagingProbe);

@@ -18,7 +18,7 @@ class Connection;
 namespace tariffload {
 
 class LoaderView {
-public:
+  public:
     virtual ~LoaderView() = default;
     // The marker text of Label1.
     virtual void setMarker(const std::string& text) = 0;
@@ -34,7 +34,7 @@ public:
 };
 
 class Loader {
-public:
+  public:
     Loader(baza::Connection& connection, const TariffData& data, LoaderView& view);
 
     // The driver and the baza run.
@@ -44,7 +44,7 @@ public:
 
     TariffMerge& merge() { return merge_; }
 
-private:
+  private:
     // Is this database still to load: no y2019 yet, or a walk that did not
     // complete (its staging table still there)?
     bool needsLoad(baza::Query& columnProbe, baza::Query& stagingProbe);
@@ -57,7 +57,7 @@ private:
     baza::Connection& connection_;
     LoaderView& view_;
 
-public:
+  public:
     baza::Statement CreateTarifi;
     baza::Statement InsertTarifi;
     baza::Statement drop;
@@ -67,7 +67,7 @@ public:
     baza::Query t1;
     baza::Query t2;
 
-private:
+  private:
     TariffMerge merge_;
 };
 

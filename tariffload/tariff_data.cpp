@@ -15,7 +15,9 @@ bool allDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool isCode(const std::string& s) { return s.size() == 10 && allDigits(s); }
+bool isCode(const std::string& s) {
+    return s.size() == 10 && allDigits(s);
+}
 
 bool isUnit(const std::string& s) {
     return s.size() == 3 && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
@@ -64,8 +66,8 @@ TariffData TariffData::load(const std::string& path) {
     std::string line;
     int number = 0;
     auto fail = [&](const std::string& what) {
-        throw baza::DbError("Tariff data file " + path + ", line " + std::to_string(number) +
-                            ": " + what);
+        throw baza::DbError("Tariff data file " + path + ", line " + std::to_string(number) + ": " +
+                            what);
     };
     while (std::getline(in, line)) {
         ++number;

@@ -16,7 +16,7 @@ struct TariffLine {
 };
 
 class TariffData {
-public:
+  public:
     // Reads and checks `path`: lines "code<TAB>unit<TAB>rate<TAB>VAT", LF line
     // ends, codes strictly ascending. Any fault raises baza::DbError naming the
     // file and the line.
@@ -30,7 +30,7 @@ public:
     // by ",". Joined with CR LF by the statement.
     std::vector<std::string> insertLines() const;
 
-private:
+  private:
     std::string path_;
     std::vector<TariffLine> lines_;
 };

@@ -31,9 +31,13 @@ void TariffMerge::extend() {
     c2.execute();
 }
 
-void TariffMerge::saveYear2018() { c2.execute(); }
+void TariffMerge::saveYear2018() {
+    c2.execute();
+}
 
-bool TariffMerge::walkStarted() { return !baza::isMissing(q2019); }
+bool TariffMerge::walkStarted() {
+    return !baza::isMissing(q2019);
+}
 
 void TariffMerge::walk(const ProgressStep& step, StepOrder order) {
     dopolna.close();

@@ -15,7 +15,7 @@ class Connection;
 namespace tariffload {
 
 class TariffMerge {
-public:
+  public:
     using ProgressStep = std::function<void()>;
     // Whether the progress step runs before or after the move to the next staged row.
     enum class StepOrder { BeforeMove, AfterMove };
@@ -41,7 +41,7 @@ public:
     baza::Statement c;
     baza::Query q2019;
 
-private:
+  private:
     void mergeStagedRow();
 };
 

@@ -20,7 +20,7 @@ using baza::test::AdminDb;
 namespace {
 
 class ConnectionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         admin.dropDatabase("conn_a");
         admin.dropDatabase("conn_b");
@@ -48,7 +48,8 @@ std::string writeOptionFile(const std::string& body) {
     return path;
 }
 
-std::string connectError(const std::string& optionFileBody, const std::string& database = "conn_a") {
+std::string connectError(const std::string& optionFileBody,
+                         const std::string& database = "conn_a") {
     ConnectionSettings s;
     s.optionFile = writeOptionFile(optionFileBody);
     Connection c("MyConnection1", database, SqlMode::Lenient, s);
@@ -131,7 +132,8 @@ TEST_F(ConnectionTest, SessionSqlModeFollowsTheProgram) {
     // What the lenient mode is for: NOT NULL over NULLs turns them into ''.
     admin.exec("CREATE TABLE conn_a.s (stfirma varchar(20) NULL) ENGINE=MyISAM");
     admin.exec("INSERT INTO conn_a.s VALUES (NULL), ('x')");
-    Statement alter(lenient, "AlterSbroj", {"ALTER TABLE s", "  CHANGE COLUMN `stfirma` `stfirma` varchar(50) NOT NULL;"});
+    Statement alter(lenient, "AlterSbroj",
+                    {"ALTER TABLE s", "  CHANGE COLUMN `stfirma` `stfirma` varchar(50) NOT NULL;"});
     alter.execute();
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM conn_a.s WHERE stfirma=''"), "1");
 }
@@ -141,8 +143,9 @@ TEST_F(ConnectionTest, SwitchedConnectionReadsTheNewDatabaseUnlessAProbeNamesOne
     c.connect();
     Query zemja(c, "zemja", {"SELECT *", "FROM zemja"});
     Query byCode(c, "byCode", {"SELECT *", "FROM zemja", "WHERE zemja=:z"});
-    Query probe(c, "probe", {"SELECT *", "FROM information_schema.columns",
-                             "WHERE table_schema='conn_a' AND table_name='zemja' AND column_name='pref'"});
+    Query probe(c, "probe",
+                {"SELECT *", "FROM information_schema.columns",
+                 "WHERE table_schema='conn_a' AND table_name='zemja' AND column_name='pref'"});
     zemja.open();
     EXPECT_EQ(zemja.rowCount(), 1);
     byCode.setParam(0, "RS");
@@ -184,8 +187,8 @@ TEST_F(ConnectionTest, ProbesReportMissingWithoutFailing) {
         Query probe(c, "probe", {"SELECT *", "FROM information_schema.columns", k.where});
         EXPECT_EQ(isMissing(probe), k.missing) << k.where;
     }
-    Query schema(c, "Baza1Set", {"SELECT *", "FROM information_schema.schemata",
-                                 "WHERE schema_name='conn_b'"});
+    Query schema(c, "Baza1Set",
+                 {"SELECT *", "FROM information_schema.schemata", "WHERE schema_name='conn_b'"});
     EXPECT_FALSE(isMissing(schema));
     admin.dropDatabase("conn_b");
     EXPECT_TRUE(isMissing(schema)) << "a probe is run afresh each time";

@@ -28,12 +28,14 @@ TEST(ErrorReport, ClosingDotOnlyAfterCharactersSortingAfterDot) {
 }
 
 TEST(ErrorReport, ApplicationErrorForm) {
-    EXPECT_EQ(applicationErrorText("DbError", "dbupgrade", 0x0045A1B2,
-                                   "Access denied for user 'root'@'localhost' (using password: NO)"),
-              "Exception DbError in module dbupgrade at 0045A1B2.\r\n"
-              "Access denied for user 'root'@'localhost' (using password: NO).\r\n");
-    EXPECT_EQ(applicationErrorText("DbError", "tariffload", 0xFFFFFFFF, "Unknown database 'baza'."),
-              "Exception DbError in module tariffload at FFFFFFFF.\r\nUnknown database 'baza'.\r\n");
+    EXPECT_EQ(
+        applicationErrorText("DbError", "dbupgrade", 0x0045A1B2,
+                             "Access denied for user 'root'@'localhost' (using password: NO)"),
+        "Exception DbError in module dbupgrade at 0045A1B2.\r\n"
+        "Access denied for user 'root'@'localhost' (using password: NO).\r\n");
+    EXPECT_EQ(
+        applicationErrorText("DbError", "tariffload", 0xFFFFFFFF, "Unknown database 'baza'."),
+        "Exception DbError in module tariffload at FFFFFFFF.\r\nUnknown database 'baza'.\r\n");
 }
 
 TEST(ErrorReport, ReportsGoThroughTheInstalledReporter) {

@@ -17,7 +17,7 @@ using baza::test::AdminDb;
 namespace {
 
 class QueryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         admin.recreateDatabase("cache");
         admin.exec("CREATE TABLE cache.lica (id int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
@@ -55,8 +55,9 @@ TEST_F(QueryTest, UpdateInsertAndDeleteEachWriteOneRow) {
 
     q.applyUpdates();
     EXPECT_EQ(q.pendingUpdates(), 0u);
-    EXPECT_EQ(lica(), (Rows{{"1", "Ана", "Петровска"}, {"2", "Марија", "Јовановски"},
-                            {"4", "Нов", "Корисник"}}));
+    EXPECT_EQ(
+        lica(),
+        (Rows{{"1", "Ана", "Петровска"}, {"2", "Марија", "Јовановски"}, {"4", "Нов", "Корисник"}}));
     // The inserted row learnt its auto-increment id.
     q.moveTo(1);
     EXPECT_EQ(q.field("id"), "4");
@@ -111,15 +112,19 @@ TEST_F(QueryTest, FailedChangeStaysPendingWithTheRestAndRetrySendsNothingTwice) 
         EXPECT_EQ(std::string(e.what()), "Data too long for column 'ime' at row 1");
     }
     EXPECT_EQ(q.pendingUpdates(), 3u);
-    EXPECT_EQ(lica(), (Rows{{"1", "Ана", "Петровска"}, {"2", "Марко", "Јовановски"},
-                            {"3", "Ѓорѓи", std::nullopt}, {"4", "Прв", std::nullopt},
+    EXPECT_EQ(lica(), (Rows{{"1", "Ана", "Петровска"},
+                            {"2", "Марко", "Јовановски"},
+                            {"3", "Ѓорѓи", std::nullopt},
+                            {"4", "Прв", std::nullopt},
                             {"5", "Втор", std::nullopt}}));
 
     admin.exec("ALTER TABLE cache.lica MODIFY ime varchar(30)");
     q.applyUpdates();
     EXPECT_EQ(q.pendingUpdates(), 0u);
-    EXPECT_EQ(lica(), (Rows{{"1", "Предолго име", "Петровска"}, {"2", "Марко", "Јовановски"},
-                            {"4", "Прв", std::nullopt}, {"5", "Втор", std::nullopt},
+    EXPECT_EQ(lica(), (Rows{{"1", "Предолго име", "Петровска"},
+                            {"2", "Марко", "Јовановски"},
+                            {"4", "Прв", std::nullopt},
+                            {"5", "Втор", std::nullopt},
                             {"6", "Четврт", std::nullopt}}));
     q.applyUpdates();
     EXPECT_EQ(lica().size(), 5u) << "a further apply sends nothing";
@@ -181,7 +186,7 @@ TEST_F(QueryTest, MovingDownFromAnUntouchedNewRecordLandsOnTheChosenRow) {
     Query q(db, "MyQuery1", {"select *", "FROM lica"});
     q.open();
     q.moveTo(1);
-    q.insert(); // untouched, in front of Марко
+    q.insert();  // untouched, in front of Марко
     q.moveTo(2); // the row that shows Марко while the new record stands before it
     EXPECT_EQ(q.rowCount(), 3);
     EXPECT_EQ(q.field("ime"), "Марко");
@@ -223,7 +228,8 @@ TEST_F(QueryTest, ClosedAndEmptyDatasetErrors) {
     q.open();
     EXPECT_EQ(message([&] { q.deleteRow(); }),
               "MyQuery1: Cannot perform this operation on an empty dataset");
-    EXPECT_EQ(message([&] { q.setField("ime", "x"); }), "MyQuery1: Dataset not in edit or insert mode");
+    EXPECT_EQ(message([&] { q.setField("ime", "x"); }),
+              "MyQuery1: Dataset not in edit or insert mode");
     EXPECT_EQ(message([&] { q.field("nema"); }), "MyQuery1: Field 'nema' not found");
 }
 

@@ -44,7 +44,10 @@ TEST(TextCodec, RefusesCharactersOutsideCp1251NamingFieldAndPosition) {
 }
 
 TEST(TextCodec, UndefinedByteReadsAsReplacementCharacter) {
-    EXPECT_EQ(cp1251ToUtf8("a\x98" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(cp1251ToUtf8("a\x98"
+                           "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(SqlText, JoinsLinesWithCrLfKeepingBlanks) {
@@ -61,7 +64,8 @@ TEST(SqlText, FindsParametersOnlyOutsideQuotesNamesAndComments) {
     };
     const Case cases[] = {
         {"where ime like :i", "where ime like ?", {"i"}},
-        {"set stfirma=:firma\r\nwhere stfirma=:f1", "set stfirma=?\r\nwhere stfirma=?",
+        {"set stfirma=:firma\r\nwhere stfirma=:f1",
+         "set stfirma=?\r\nwhere stfirma=?",
          {"firma", "f1"}},
         {"values (:t1, :ddv_, 0, '2019-01-01 10:30', \":x\")",
          "values (?, ?, 0, '2019-01-01 10:30', \":x\")",

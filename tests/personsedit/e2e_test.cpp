@@ -64,8 +64,8 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
     while (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
         ++number;
     const std::string display = ":" + std::to_string(number);
-    const pid_t xvfb = spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                             display);
+    const pid_t xvfb =
+        spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, display);
     ASSERT_TRUE(waitFor([&] { return run(display, "xdotool getmouselocation") == 0; }, 20));
 
     const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
@@ -75,7 +75,8 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
     if (shown) {
         // The opening step has put the focus into the first-name field.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        const char* fields[] = {"Petar", "Petrovski", "1501990450011", "petar", "Pw-31 x", "operator"};
+        const char* fields[] = {"Petar", "Petrovski", "1501990450011",
+                                "petar", "Pw-31 x",   "operator"};
         for (const char* text : fields) {
             run(display, std::string("xdotool type --delay 40 '") + text + "'");
             run(display, "xdotool key Return");
@@ -85,8 +86,8 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(allPersons(admin), before) << "Enter on the save button saves nothing";
         run(display, "xdotool key space");
-        EXPECT_TRUE(waitFor(
-            [&] { return admin.scalar("SELECT COUNT(*) FROM baza.lica") == "7"; }, 10));
+        EXPECT_TRUE(
+            waitFor([&] { return admin.scalar("SELECT COUNT(*) FROM baza.lica") == "7"; }, 10));
         run(display, "import -window root /tmp/personsedit-e2e.png");
     }
     stop(program);
@@ -94,7 +95,7 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
 
     const Rows after = allPersons(admin);
     ASSERT_EQ(after.size(), before.size() + 1);
-    EXPECT_EQ(after.back(), (std::vector<baza::Value>{after.back()[0], "Petar", "Petrovski",
-                                                      "1501990450011", "petar", "Pw-31 x",
-                                                      "operator"}));
+    EXPECT_EQ(after.back(),
+              (std::vector<baza::Value>{after.back()[0], "Petar", "Petrovski", "1501990450011",
+                                        "petar", "Pw-31 x", "operator"}));
 }

@@ -44,7 +44,7 @@ void typeText(const QString& text) {
 }
 
 class Form1Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         loadPersons(admin);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
@@ -114,14 +114,14 @@ TEST_F(Form1Test, ControlsHaveTheirNamesCaptionsAndPlaces) {
         QRect geometry; // empty size: only the position is fixed
     };
     const Place places[] = {
-        {"Label1", "име", {56, 64, 0, 0}},          {"Label2", "презиме", {32, 96, 0, 0}},
-        {"Label3", "ЕМБГ", {47, 128, 0, 0}},        {"Label4", "корисник", {28, 160, 0, 0}},
-        {"Label5", "лозинка", {34, 192, 0, 0}},     {"Label6", "статус", {43, 224, 0, 0}},
-        {"DBEdit1", "", {96, 56, 121, 22}},         {"DBEdit2", "", {96, 88, 121, 22}},
-        {"DBEdit3", "", {96, 120, 121, 22}},        {"DBEdit4", "", {96, 152, 121, 22}},
-        {"DBEdit5", "", {96, 184, 121, 22}},        {"DBEdit6", "", {96, 216, 121, 22}},
-        {"Button1", "запиши", {144, 248, 75, 25}},  {"BitBtn1", "нов корисник", {16, 16, 97, 25}},
-        {"BitBtn2", "бриши", {128, 16, 91, 25}},    {"SMDBGrid1", "", {232, 8, 660, 265}},
+        {"Label1", "име", {56, 64, 0, 0}},         {"Label2", "презиме", {32, 96, 0, 0}},
+        {"Label3", "ЕМБГ", {47, 128, 0, 0}},       {"Label4", "корисник", {28, 160, 0, 0}},
+        {"Label5", "лозинка", {34, 192, 0, 0}},    {"Label6", "статус", {43, 224, 0, 0}},
+        {"DBEdit1", "", {96, 56, 121, 22}},        {"DBEdit2", "", {96, 88, 121, 22}},
+        {"DBEdit3", "", {96, 120, 121, 22}},       {"DBEdit4", "", {96, 152, 121, 22}},
+        {"DBEdit5", "", {96, 184, 121, 22}},       {"DBEdit6", "", {96, 216, 121, 22}},
+        {"Button1", "запиши", {144, 248, 75, 25}}, {"BitBtn1", "нов корисник", {16, 16, 97, 25}},
+        {"BitBtn2", "бриши", {128, 16, 91, 25}},   {"SMDBGrid1", "", {232, 8, 660, 265}},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.name);
@@ -262,7 +262,8 @@ TEST_F(Form1Test, FirstNameThenTwoNewPersonsThenSaveStoresOnePerson) {
     EXPECT_TRUE(reports.empty());
     const Rows after = allPersons(admin);
     ASSERT_EQ(after.size(), before.size() + 1);
-    EXPECT_EQ(after.back(), (std::vector<baza::Value>{after.back()[0], "Ангела", {}, {}, {}, {}, {}}));
+    EXPECT_EQ(after.back(),
+              (std::vector<baza::Value>{after.back()[0], "Ангела", {}, {}, {}, {}, {}}));
     EXPECT_EQ(list().state(), State::Browse);
     EXPECT_EQ(grid()->model()->rowCount(), 5);
     EXPECT_EQ(indicator(0), PersonsModel::browseMark());
@@ -342,7 +343,7 @@ TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice)
     start();
     type(1, "Нова");
     type(2, "Личност");
-    gridCurrent(0, 2);                 // posts the new person
+    gridCurrent(0, 2);            // posts the new person
     typeText("1234567890123456"); // mb is 13 long
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     gridCurrent(1, 0);
@@ -361,8 +362,7 @@ TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice)
     typeText("1111111111111");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
-    EXPECT_EQ(reports.only(),
-              "Field 'ime': character 1 cannot be stored in code page 1251.");
+    EXPECT_EQ(reports.only(), "Field 'ime': character 1 cannot be stored in code page 1251.");
     EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1111111111111");
     EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=4"), "Горан")
         << "nothing of the refused record is written";
@@ -598,12 +598,22 @@ TEST_F(Form1Test, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
 
 TEST_F(Form1Test, ContextMenuOffersEveryRecordCommand) {
     start();
-    const QStringList commands = {
-        "Add record",         "Insert record",        "Edit record",      "Delete record",
-        "Save changes",       "Discard changes",      "Refresh",          "Select record",
-        "Select All records", "UnSelect record",      "UnSelect All records",
-        "Save column layout", "Restore column layout", "Print ...",       "Export ...",
-        "Setup..."};
+    const QStringList commands = {"Add record",
+                                  "Insert record",
+                                  "Edit record",
+                                  "Delete record",
+                                  "Save changes",
+                                  "Discard changes",
+                                  "Refresh",
+                                  "Select record",
+                                  "Select All records",
+                                  "UnSelect record",
+                                  "UnSelect All records",
+                                  "Save column layout",
+                                  "Restore column layout",
+                                  "Print ...",
+                                  "Export ...",
+                                  "Setup..."};
     for (const QString& command : commands)
         EXPECT_NE(menuAction(command), nullptr) << command.toStdString();
     EXPECT_NE(menuAction("Select/Unselect records"), nullptr);

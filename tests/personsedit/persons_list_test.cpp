@@ -20,7 +20,7 @@ namespace {
 constexpr int kIme = 0, kPrezime = 1, kMb = 2, kUser = 3, kPassword = 4, kStatus = 5;
 
 class PersonsListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { loadPersons(admin); }
 
     std::string errorOf(const std::function<void()>& action) {
@@ -287,9 +287,8 @@ TEST_F(PersonsListTest, FailedOpeningLeavesTheListClosedForEveryButton) {
         EXPECT_FALSE(broken.isOpen());
         EXPECT_EQ(broken.rowCount(), 0);
         EXPECT_EQ(broken.model().rowCount(), 0);
-        const std::function<void()> buttons[] = {[&] { broken.save(); },
-                                                 [&] { broken.newPerson(); },
-                                                 [&] { broken.deleteCurrent(); }};
+        const std::function<void()> buttons[] = {
+            [&] { broken.save(); }, [&] { broken.newPerson(); }, [&] { broken.deleteCurrent(); }};
         for (const auto& press : buttons)
             EXPECT_EQ(errorOf(press),
                       "MyQuery1: Cannot perform this operation on a closed dataset");
@@ -334,8 +333,7 @@ TEST_F(PersonsListTest, RejectedChangeStaysPendingWithTheLaterOnesAndRetryWrites
         EXPECT_EQ(list.query().pendingUpdates(), 2u);
         EXPECT_EQ(list.rowCount(), rowsBefore) << "the list is not read anew";
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нов'"), "1");
-        EXPECT_EQ(admin.scalar("SELECT prezime FROM baza.lica WHERE id=3"),
-                  "Петровска-Ивановска");
+        EXPECT_EQ(admin.scalar("SELECT prezime FROM baza.lica WHERE id=3"), "Петровска-Ивановска");
         const std::string column = fields[c.column];
         EXPECT_EQ(admin.scalar("SELECT `" + column + "` FROM baza.lica WHERE id=4"),
                   before[3][c.column + 1])
@@ -380,14 +378,14 @@ TEST_F(PersonsListTest, LostConnectionKeepsThePendingChanges) {
 
 TEST_F(PersonsListTest, PasswordsAreStoredExactlyAndMaskedCharacterForCharacter) {
     const std::string passwords[] = {
-        "a", "  two  spaces  ", "AB12CD3-EF45GH6-IJ78KL9-MN01OP2", "лозинка-1", "%_'\"\\;--",
-        "x",
+        "a", "  two  spaces  ", "AB12CD3-EF45GH6-IJ78KL9-MN01OP2", "лозинка-1", "%_'\"\\;--", "x",
     };
     list.openAndStartNew();
     for (const std::string& p : passwords) {
         list.setFieldText(list.currentRow(), kPassword, p);
         const QString shown =
-            list.model().data(list.model().index(list.currentRow(), kPassword), Qt::DisplayRole)
+            list.model()
+                .data(list.model().index(list.currentRow(), kPassword), Qt::DisplayRole)
                 .toString();
         EXPECT_EQ(shown, QString(QString::fromStdString(p).size(), PersonsModel::maskCharacter()));
         EXPECT_EQ(list.model()

@@ -12,7 +12,9 @@ CapturedReports::CapturedReports() {
     });
 }
 
-CapturedReports::~CapturedReports() { setReporter({}); }
+CapturedReports::~CapturedReports() {
+    setReporter({});
+}
 
 std::string CapturedReports::only() const {
     EXPECT_EQ(reports_.size(), 1u);

@@ -12,7 +12,7 @@ struct Report {
 };
 
 class CapturedReports {
-public:
+  public:
     CapturedReports();
     ~CapturedReports();
     const std::vector<Report>& all() const { return reports_; }
@@ -21,7 +21,7 @@ public:
     std::string only() const;
     void clear() { reports_.clear(); }
 
-private:
+  private:
     std::vector<Report> reports_;
 };
 

@@ -30,7 +30,9 @@ AdminDb::AdminDb() : mysql_(mysql_init(nullptr)) {
     }
 }
 
-AdminDb::~AdminDb() { mysql_close(mysql_); }
+AdminDb::~AdminDb() {
+    mysql_close(mysql_);
+}
 
 void AdminDb::exec(const std::string& sql) {
     if (mysql_real_query(mysql_, sql.data(), sql.size()) != 0)
@@ -42,8 +44,8 @@ void AdminDb::exec(const std::string& sql) {
 
 std::vector<std::vector<Value>> AdminDb::rows(const std::string& sql) {
     if (mysql_real_query(mysql_, sql.data(), sql.size()) != 0)
-        throw std::runtime_error("setup query failed: " + std::string(mysql_error(mysql_)) +
-                                 "\n" + sql);
+        throw std::runtime_error("setup query failed: " + std::string(mysql_error(mysql_)) + "\n" +
+                                 sql);
     std::vector<std::vector<Value>> out;
     MYSQL_RES* res = mysql_store_result(mysql_);
     if (!res)
@@ -93,7 +95,9 @@ void AdminDb::recreateDatabase(const std::string& name) {
     exec("CREATE DATABASE `" + name + "` DEFAULT CHARACTER SET cp1251");
 }
 
-void AdminDb::dropDatabase(const std::string& name) { exec("DROP DATABASE IF EXISTS `" + name + "`"); }
+void AdminDb::dropDatabase(const std::string& name) {
+    exec("DROP DATABASE IF EXISTS `" + name + "`");
+}
 
 void AdminDb::loadPreRelease(const std::string& database) {
     recreateDatabase(database);
@@ -105,7 +109,9 @@ void AdminDb::loadVersionTable() {
     loadFile(fixturePath("test_ver.sql"), "test");
 }
 
-std::string fixturePath(const std::string& name) { return std::string(BAZA_FIXTURES_DIR) + "/" + name; }
+std::string fixturePath(const std::string& name) {
+    return std::string(BAZA_FIXTURES_DIR) + "/" + name;
+}
 
 std::string privatePath(const std::string& name) {
     const char* dir = std::getenv("BAZA_SCRATCH_DIR");

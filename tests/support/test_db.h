@@ -17,7 +17,7 @@ namespace baza::test {
 ConnectionSettings scratchSettings();
 
 class AdminDb {
-public:
+  public:
     AdminDb();
     ~AdminDb();
     AdminDb(const AdminDb&) = delete;
@@ -38,7 +38,7 @@ public:
     // `test` with its version table as the previous release left it.
     void loadVersionTable();
 
-private:
+  private:
     st_mysql* mysql_;
 };
 

@@ -34,7 +34,8 @@ void waitUntil(const std::function<bool()>& done, int ms = 20000) {
 
 void prepareLoaded(baza::test::AdminDb& admin, const std::string& db) {
     admin.loadPreRelease(db);
-    admin.exec("ALTER TABLE `" + db + "`.tarifi ADD COLUMN y2019 int(1) NOT NULL, "
+    admin.exec("ALTER TABLE `" + db +
+               "`.tarifi ADD COLUMN y2019 int(1) NOT NULL, "
                "ADD COLUMN cs2018 decimal(5,2) NOT NULL, ADD COLUMN em2018 char(3) NOT NULL");
 }
 
@@ -70,9 +71,9 @@ TEST(Form1, HasTheLoaderParts) {
         QRect geometry;
         QString caption;
     };
-    for (const ButtonCase& c : {ButtonCase{"Button1", QRect(432, 288, 75, 25), "Button1"},
-                                ButtonCase{"Button2", QRect(224, 8, 97, 25),
-                                           QString::fromUtf8("ТАРИФА 2019")}}) {
+    for (const ButtonCase& c :
+         {ButtonCase{"Button1", QRect(432, 288, 75, 25), "Button1"},
+          ButtonCase{"Button2", QRect(224, 8, 97, 25), QString::fromUtf8("ТАРИФА 2019")}}) {
         auto* b = w.findChild<QPushButton*>(c.name);
         ASSERT_NE(b, nullptr) << c.name;
         EXPECT_EQ(b->geometry(), c.geometry) << c.name;
@@ -187,7 +188,9 @@ TEST(Form1, ConnectionFailureAtCreationIsAnApplicationError) {
     }
     ASSERT_EQ(reports.all().size(), 1u);
     EXPECT_EQ(reports.all()[0].title, "Application Error");
-    EXPECT_EQ(reports.all()[0].text.rfind("Exception DbError in module " + baza::moduleFileName() + " at ", 0), 0u)
+    EXPECT_EQ(reports.all()[0].text.rfind(
+                  "Exception DbError in module " + baza::moduleFileName() + " at ", 0),
+              0u)
         << reports.all()[0].text;
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 // What the window shows, and the clicks from code, as the window wires them.
 class FakeView : public LoaderView {
-public:
+  public:
     void setMarker(const std::string& text) override { marker_ = text; }
     std::string marker() const override { return marker_; }
     void setBar(int position) override {
@@ -83,7 +83,8 @@ void prepare(baza::test::AdminDb& admin, const std::string& name, Db state) {
     }
     admin.loadPreRelease(name);
     if (state == Db::Loaded) {
-        admin.exec("ALTER TABLE `" + name + "`.tarifi ADD COLUMN y2019 int(1) NOT NULL, "
+        admin.exec("ALTER TABLE `" + name +
+                   "`.tarifi ADD COLUMN y2019 int(1) NOT NULL, "
                    "ADD COLUMN cs2018 decimal(5,2) NOT NULL, ADD COLUMN em2018 char(3) NOT NULL");
         admin.exec("UPDATE `" + name + "`.tarifi SET y2019=1 WHERE id=1");
     }
@@ -101,7 +102,9 @@ struct DriverCase {
     bool error;
 };
 
-std::ostream& operator<<(std::ostream& out, const DriverCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const DriverCase& c) {
+    return out << c.name;
+}
 
 class Driver : public ::testing::TestWithParam<DriverCase> {};
 
@@ -112,7 +115,8 @@ TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
     prepare(admin, "baza", c.baza);
     prepare(admin, "baza1", c.baza1);
     const auto bazaBefore = tarifiRows(admin, "baza");
-    const auto baza1Before = c.baza1 == Db::Absent ? decltype(bazaBefore){} : tarifiRows(admin, "baza1");
+    const auto baza1Before =
+        c.baza1 == Db::Absent ? decltype(bazaBefore){} : tarifiRows(admin, "baza1");
 
     baza::test::CapturedReports reports;
     Start start(data);
@@ -156,18 +160,18 @@ TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Driver,
-    ::testing::Values(
-        DriverCase{"NoBaza1_BazaToLoad", Db::Fresh, Db::Absent, false, "1",
-                   [](size_t) { return 20; }, false},
-        DriverCase{"NoBaza1_BazaLoaded", Db::Loaded, Db::Absent, false, "1",
-                   [](size_t) { return 10; }, false},
-        DriverCase{"BothToLoad", Db::Fresh, Db::Fresh, true, "2",
-                   [](size_t n) { return std::min<int>(10 + n, 6979); }, false},
-        DriverCase{"OnlyBaza1ToLoad", Db::Loaded, Db::Fresh, false, "2",
-                   [](size_t n) { return static_cast<int>(10 + n); }, false},
-        DriverCase{"BothLoaded", Db::Loaded, Db::Loaded, false, "2", [](size_t) { return 10; }, false},
-        DriverCase{"ErrorInTheBazaRun", Db::Broken, Db::Fresh, false, "2",
-                   [](size_t) { return 10; }, true}),
+    ::testing::Values(DriverCase{"NoBaza1_BazaToLoad", Db::Fresh, Db::Absent, false, "1",
+                                 [](size_t) { return 20; }, false},
+                      DriverCase{"NoBaza1_BazaLoaded", Db::Loaded, Db::Absent, false, "1",
+                                 [](size_t) { return 10; }, false},
+                      DriverCase{"BothToLoad", Db::Fresh, Db::Fresh, true, "2",
+                                 [](size_t n) { return std::min<int>(10 + n, 6979); }, false},
+                      DriverCase{"OnlyBaza1ToLoad", Db::Loaded, Db::Fresh, false, "2",
+                                 [](size_t n) { return static_cast<int>(10 + n); }, false},
+                      DriverCase{"BothLoaded", Db::Loaded, Db::Loaded, false, "2",
+                                 [](size_t) { return 10; }, false},
+                      DriverCase{"ErrorInTheBazaRun", Db::Broken, Db::Fresh, false, "2",
+                                 [](size_t) { return 10; }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The statements a loaded installation gets: only the staging drop besides
@@ -187,7 +191,8 @@ TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
     EXPECT_TRUE(reports.empty());
     std::vector<std::string> writes, reads;
     for (const auto& row : admin.rows("SELECT command_type, argument FROM mysql.general_log "
-                                      "WHERE thread_id=" + thread + " ORDER BY event_time")) {
+                                      "WHERE thread_id=" +
+                                      thread + " ORDER BY event_time")) {
         const std::string text = row[1].value_or("");
         if (row[0] != "Query" && row[0] != "Execute")
             continue;
@@ -270,7 +275,9 @@ struct LeftoverCase {
     const char* leftIn;
 };
 
-std::ostream& operator<<(std::ostream& out, const LeftoverCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const LeftoverCase& c) {
+    return out << c.name;
+}
 
 class LeftoverStaging : public ::testing::TestWithParam<LeftoverCase> {};
 
@@ -305,10 +312,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeftoverStaging,
 // that saving the 2018 values after part of the walk would show.
 void loadInterruptFixture(baza::test::AdminDb& admin, const std::string& db) {
     admin.loadPreRelease(db);
-    admin.exec("INSERT INTO `" + db + "`.tarifi (tarifa, tar1, tar2, tar3, tar4, opis, stapka, em, "
-               "ddv, y2017, y2018, vaziod, vazido) VALUES "
-               "('2402201000','2402','20','10','00','Цигари',30.00,'KGM',5,1,1,'2017-01-01','2018-12-31'),"
-               "('2905110000','2905','11','00','00','Метанол',1.00,'LTR',18,0,1,'2018-01-01','2018-12-31')");
+    admin.exec(
+        "INSERT INTO `" + db +
+        "`.tarifi (tarifa, tar1, tar2, tar3, tar4, opis, stapka, em, "
+        "ddv, y2017, y2018, vaziod, vazido) VALUES "
+        "('2402201000','2402','20','10','00','Цигари',30.00,'KGM',5,1,1,'2017-01-01','2018-12-31'),"
+        "('2905110000','2905','11','00','00','Метанол',1.00,'LTR',18,0,1,'2018-01-01','2018-12-31'"
+        ")");
 }
 
 // tarifi of an uninterrupted load of the shipped file.
@@ -339,7 +349,9 @@ struct InterruptCase {
     size_t rowsBeforeKill;
 };
 
-std::ostream& operator<<(std::ostream& out, const InterruptCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const InterruptCase& c) {
+    return out << c.name;
+}
 
 class Interrupted : public ::testing::TestWithParam<InterruptCase> {};
 
@@ -415,8 +427,9 @@ TEST(Interrupted, AfterTheNewColumnsSavesThe2018Values) {
     start.run();
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     EXPECT_TRUE(tarifiRows(admin, "baza") == reference);
-    EXPECT_EQ(admin.scalar("SELECT CONCAT(cs2018, em2018) FROM baza.tarifi WHERE tarifa='2402201000'"),
-              "30.00KGM");
+    EXPECT_EQ(
+        admin.scalar("SELECT CONCAT(cs2018, em2018) FROM baza.tarifi WHERE tarifa='2402201000'"),
+        "30.00KGM");
 }
 
 } // namespace

@@ -18,7 +18,7 @@ using namespace tariffload::test;
 namespace {
 
 class Xvfb {
-public:
+  public:
     Xvfb() {
         for (int n = 71; n < 99; ++n)
             if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) &&
@@ -39,7 +39,7 @@ public:
     }
     const QString& display() const { return display_; }
 
-private:
+  private:
     QString display_;
     QProcess process_;
 };

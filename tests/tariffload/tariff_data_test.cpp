@@ -31,7 +31,8 @@ TEST(TariffData, ShippedFileHasTheCodesOfThe2019Tariff) {
     ASSERT_EQ(lines.size(), 10705u);
     EXPECT_EQ(lines.front().code, "0101210000");
     EXPECT_EQ(lines.back().code, "9706000000");
-    const auto chapters = countBy<std::string>([](const TariffLine& l) { return l.code.substr(0, 2); });
+    const auto chapters =
+        countBy<std::string>([](const TariffLine& l) { return l.code.substr(0, 2); });
     EXPECT_EQ(chapters.size(), 96u);
     EXPECT_EQ(chapters.begin()->first, "01");
     EXPECT_EQ(chapters.rbegin()->first, "97");
@@ -93,7 +94,8 @@ TEST(TariffData, ShippedFileHasThe38RatesAndTwoVatRates) {
         else if (std::stoi(rate) > 60)
             wholeOutOfRange.insert(rate);
     }
-    EXPECT_EQ(fractional, (std::set<std::string>{"2.1", "2.5", "3.7", "5.5", "6.5", "12.5", "17.5"}));
+    EXPECT_EQ(fractional,
+              (std::set<std::string>{"2.1", "2.5", "3.7", "5.5", "6.5", "12.5", "17.5"}));
     EXPECT_TRUE(wholeOutOfRange.empty());
 
     EXPECT_EQ(countBy<std::string>([](const TariffLine& l) { return l.vat; }),
@@ -102,9 +104,9 @@ TEST(TariffData, ShippedFileHasThe38RatesAndTwoVatRates) {
 
 TEST(TariffData, ShippedFileHasTheTellingRows) {
     const std::vector<TariffLine> telling = {
-        {"0101210000", "PCS", "0", "5"},   {"0106190001", "KGM", "0", "18"},
-        {"2402201000", "MIL", "60", "18"}, {"2705000000", "EAB", "0", "18"},
-        {"2711110000", "TJO", "2", "18"},  {"2716000000", "MWH", "0", "18"},
+        {"0101210000", "PCS", "0", "5"},    {"0106190001", "KGM", "0", "18"},
+        {"2402201000", "MIL", "60", "18"},  {"2705000000", "EAB", "0", "18"},
+        {"2711110000", "TJO", "2", "18"},   {"2716000000", "MWH", "0", "18"},
         {"2905110000", "KGM", "5.5", "18"}, {"8537109500", "KGM", "2.1", "18"},
         {"8544300000", "KGM", "3.7", "18"}, {"9021211000", "CEN", "0", "5"},
         {"9706000000", "KGM", "7", "18"}};

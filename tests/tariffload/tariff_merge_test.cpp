@@ -31,7 +31,7 @@ void stage(baza::Connection& conn, const TariffData& data) {
 }
 
 class LocaleGuard {
-public:
+  public:
     explicit LocaleGuard(const std::string& name) {
         saved_ = std::setlocale(LC_ALL, nullptr);
         if (name != "C") {
@@ -45,7 +45,7 @@ public:
     }
     bool ok() const { return ok_; }
 
-private:
+  private:
     std::string saved_;
     bool ok_ = true;
 };
@@ -85,23 +85,36 @@ struct Added {
 };
 
 const std::vector<Kept> keptCases = {
-    {"code held twice, first row (not valid in 2018)", 1,
-     {"0.00", "PCS", "5", "1", "0.00", "", "2006-01-01", "2019-12-31", "Чистокрвни приплодни коњи"}},
-    {"code held twice, second row (valid in 2018)", 2,
-     {"0.00", "PCS", "5", "1", "0.00", "PCS", "2018-01-01", "2019-12-31", "Чистокрвни приплодни коњи"}},
-    {"code not in the data set, valid in 2018", 3,
+    {"code held twice, first row (not valid in 2018)",
+     1,
+     {"0.00", "PCS", "5", "1", "0.00", "", "2006-01-01", "2019-12-31",
+      "Чистокрвни приплодни коњи"}},
+    {"code held twice, second row (valid in 2018)",
+     2,
+     {"0.00", "PCS", "5", "1", "0.00", "PCS", "2018-01-01", "2019-12-31",
+      "Чистокрвни приплодни коњи"}},
+    {"code not in the data set, valid in 2018",
+     3,
      {"3.00", "KGM", "18", "0", "3.00", "KGM", "2006-01-01", "2018-12-31", "Машини, останато"}},
-    {"code not in the data set, not valid in 2018", 4,
+    {"code not in the data set, not valid in 2018",
+     4,
      {"4.00", "PCS", "5", "0", "0.00", "", "2012-01-01", "2013-12-31", "Укинат тарифен број"}},
-    {"2018 line in the data set, 17.5 over 12", 5,
-     {"17.50", "KGM", "18", "1", "12.00", "PCS", "2015-01-01", "2019-12-31", "Машки панталони од деним"}},
-    {"VAT 5 over 18", 6,
+    {"2018 line in the data set, 17.5 over 12",
+     5,
+     {"17.50", "KGM", "18", "1", "12.00", "PCS", "2015-01-01", "2019-12-31",
+      "Машки панталони од деним"}},
+    {"VAT 5 over 18",
+     6,
      {"10.00", "KGM", "5", "1", "10.00", "LTR", "2016-01-01", "2019-12-31", "Млеко"}},
 };
 
 const std::vector<Added> addedCases = {
-    {"0106190058", {"0106", "19", "00", "58", "тарифа 2019", "17.50", "KGM", "18", "1", "2019-01-01", "2019-12-31"}},
-    {"9706000000", {"9706", "00", "00", "00", "тарифа 2019", "7.00", "KGM", "18", "1", "2019-01-01", "2019-12-31"}},
+    {"0106190058",
+     {"0106", "19", "00", "58", "тарифа 2019", "17.50", "KGM", "18", "1", "2019-01-01",
+      "2019-12-31"}},
+    {"9706000000",
+     {"9706", "00", "00", "00", "тарифа 2019", "7.00", "KGM", "18", "1", "2019-01-01",
+      "2019-12-31"}},
 };
 
 class Merge : public ::testing::TestWithParam<std::string> {};
@@ -122,9 +135,10 @@ TEST_P(Merge, WritesTheStagedLinesOverTarifi) {
     EXPECT_EQ(steps, static_cast<int>(smallData().lines().size()));
 
     for (const Kept& k : keptCases) {
-        const auto rows = admin.rows(
-            "SELECT stapka, em, ddv, y2019, cs2018, em2018, vaziod, vazido, opis FROM tl_merge.tarifi "
-            "WHERE id=" + std::to_string(k.id));
+        const auto rows = admin.rows("SELECT stapka, em, ddv, y2019, cs2018, em2018, vaziod, "
+                                     "vazido, opis FROM tl_merge.tarifi "
+                                     "WHERE id=" +
+                                     std::to_string(k.id));
         ASSERT_EQ(rows.size(), 1u) << k.why;
         EXPECT_EQ(rows[0], k.expected) << k.why;
     }
@@ -132,7 +146,8 @@ TEST_P(Merge, WritesTheStagedLinesOverTarifi) {
         const auto rows = admin.rows(
             "SELECT tar1, tar2, tar3, tar4, opis, stapka, em, ddv, y2019, vaziod, vazido, "
             "y2006+y2007+y2008+y2009+y2010+y2011+y2012+y2013+y2014+y2015+y2016+y2017+y2018, "
-            "cs2018, em2018 FROM tl_merge.tarifi WHERE tarifa='" + std::string(a.code) + "'");
+            "cs2018, em2018 FROM tl_merge.tarifi WHERE tarifa='" +
+            std::string(a.code) + "'");
         ASSERT_EQ(rows.size(), 1u) << a.code;
         std::vector<Value> expected = a.expected;
         expected.insert(expected.end(), {"0", "0.00", ""});

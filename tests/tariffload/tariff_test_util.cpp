@@ -35,16 +35,17 @@ std::vector<std::vector<baza::Value>> tarifiRows(baza::test::AdminDb& admin,
 
 bool tableExists(baza::test::AdminDb& admin, const std::string& database,
                  const std::string& table) {
-    return !admin.rows("SELECT 1 FROM information_schema.tables WHERE table_schema='" + database +
-                       "' AND table_name='" + table + "'")
+    return !admin
+                .rows("SELECT 1 FROM information_schema.tables WHERE table_schema='" + database +
+                      "' AND table_name='" + table + "'")
                 .empty();
 }
 
-bool columnExists(baza::test::AdminDb& admin, const std::string& database,
-                  const std::string& table, const std::string& column) {
-    return !admin.rows("SELECT 1 FROM information_schema.columns WHERE table_schema='" +
-                       database + "' AND table_name='" + table + "' AND column_name='" + column +
-                       "'")
+bool columnExists(baza::test::AdminDb& admin, const std::string& database, const std::string& table,
+                  const std::string& column) {
+    return !admin
+                .rows("SELECT 1 FROM information_schema.columns WHERE table_schema='" + database +
+                      "' AND table_name='" + table + "' AND column_name='" + column + "'")
                 .empty();
 }
 
@@ -68,14 +69,14 @@ void expectMerged(baza::test::AdminDb& admin, const std::string& database, const
         }
         seen.insert(code);
         const TariffLine& l = *it->second;
-        const std::vector<baza::Value> expected = {code, asDecimal(l.rate), l.unit, l.vat, "1",
-                                                   "2019-12-31"};
+        const std::vector<baza::Value> expected = {code, asDecimal(l.rate), l.unit, l.vat,
+                                                   "1",  "2019-12-31"};
         if (row != expected && ++wrong <= 5)
-            ADD_FAILURE() << database << ": row of " << code << " reads "
-                          << row[1].value_or("NULL") << " " << row[2].value_or("NULL") << " "
-                          << row[3].value_or("NULL") << " " << row[4].value_or("NULL") << " "
-                          << row[5].value_or("NULL") << ", expected " << *expected[1] << " "
-                          << l.unit << " " << l.vat << " 1 2019-12-31";
+            ADD_FAILURE() << database << ": row of " << code << " reads " << row[1].value_or("NULL")
+                          << " " << row[2].value_or("NULL") << " " << row[3].value_or("NULL") << " "
+                          << row[4].value_or("NULL") << " " << row[5].value_or("NULL")
+                          << ", expected " << *expected[1] << " " << l.unit << " " << l.vat
+                          << " 1 2019-12-31";
     }
     EXPECT_EQ(wrong, 0) << database;
     EXPECT_EQ(seen.size(), data.lines().size()) << database << ": codes of the data not in tarifi";

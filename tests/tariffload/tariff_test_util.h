@@ -11,8 +11,12 @@
 
 namespace tariffload::test {
 
-inline std::string shippedDataPath() { return baza::test::sourcePath("tariffload/data/tariff_2019.txt"); }
-inline std::string smallDataPath() { return baza::test::fixturePath("tariffload_small.txt"); }
+inline std::string shippedDataPath() {
+    return baza::test::sourcePath("tariffload/data/tariff_2019.txt");
+}
+inline std::string smallDataPath() {
+    return baza::test::fixturePath("tariffload_small.txt");
+}
 
 const TariffData& shippedData();
 const TariffData& smallData();
@@ -27,10 +31,9 @@ void loadMergeFixture(baza::test::AdminDb& admin, const std::string& database);
 std::vector<std::vector<baza::Value>> tarifiRows(baza::test::AdminDb& admin,
                                                  const std::string& database);
 
-bool tableExists(baza::test::AdminDb& admin, const std::string& database,
-                 const std::string& table);
-bool columnExists(baza::test::AdminDb& admin, const std::string& database,
-                  const std::string& table, const std::string& column);
+bool tableExists(baza::test::AdminDb& admin, const std::string& database, const std::string& table);
+bool columnExists(baza::test::AdminDb& admin, const std::string& database, const std::string& table,
+                  const std::string& column);
 
 // Fails the test unless every line of `data` stands in `database`.tarifi with
 // its 2019 values on every row of its code, and no other row is marked 2019.
