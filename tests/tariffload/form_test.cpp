@@ -167,15 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ClickFromCode, ::testing::Values("Button1", "B
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(Form1, ConnectionFailureAtCreationIsAnApplicationError) {
-    QTemporaryDir dir;
-    const std::string cnf = dir.filePath("bad.cnf").toStdString();
-    {
-        std::ifstream in(*baza::test::scratchSettings().optionFile);
-        std::ofstream out(cnf);
-        std::string line;
-        while (std::getline(in, line))
-            out << (line.rfind("password=", 0) == 0 ? "password=wrong" : line) << "\n";
-    }
+    const std::string cnf = wrongPasswordOptionFile();
     baza::ConnectionSettings bad;
     bad.optionFile = cnf;
     baza::test::CapturedReports reports;

@@ -181,21 +181,12 @@ TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
     prepare(admin, "baza", Db::Loaded);
     prepare(admin, "baza1", Db::Loaded);
     Start start(smallData());
-    const std::string thread = std::to_string(mysql_thread_id(start.conn.handle()));
-    admin.exec("SET GLOBAL log_output='TABLE'");
-    admin.exec("TRUNCATE mysql.general_log");
-    admin.exec("SET GLOBAL general_log=1");
     baza::test::CapturedReports reports;
-    start.run();
-    admin.exec("SET GLOBAL general_log=0");
+    const std::vector<std::string> sent =
+        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
     EXPECT_TRUE(reports.empty());
     std::vector<std::string> writes, reads;
-    for (const auto& row : admin.rows("SELECT command_type, argument FROM mysql.general_log "
-                                      "WHERE thread_id=" +
-                                      thread + " ORDER BY event_time")) {
-        const std::string text = row[1].value_or("");
-        if (row[0] != "Query" && row[0] != "Execute")
-            continue;
+    for (const std::string& text : sent) {
         std::string head = text.substr(0, 6);
         std::transform(head.begin(), head.end(), head.begin(), ::toupper);
         (head == "SELECT" ? reads : writes).push_back(text);
@@ -237,23 +228,11 @@ TEST(Driver, EachProbeRunsOnceBeforeTheRunItDecides) {
     prepare(admin, "baza", Db::Loaded);
     prepare(admin, "baza1", Db::Fresh);
     Start start(smallData());
-    const std::string thread = std::to_string(mysql_thread_id(start.conn.handle()));
-    admin.exec("SET GLOBAL log_output='TABLE'");
-    admin.exec("TRUNCATE mysql.general_log");
-    admin.exec("SET GLOBAL general_log=1");
     baza::test::CapturedReports reports;
-    start.run();
-    admin.exec("SET GLOBAL general_log=0");
+    const std::vector<std::string> sent =
+        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     ASSERT_EQ(start.view.baza1Runs, 1);
-    const std::vector<std::string> sent = [&] {
-        std::vector<std::string> out;
-        for (const auto& row :
-             admin.rows("SELECT argument FROM mysql.general_log WHERE thread_id=" + thread +
-                        " AND command_type IN ('Query','Execute') ORDER BY event_time"))
-            out.push_back(row[0].value_or(""));
-        return out;
-    }();
     const std::vector<std::pair<const char*, baza::Query*>> probes = {
         {"qBaza1", &start.loader->qBaza1}, {"s1", &start.loader->s1}, {"s2", &start.loader->s2}};
     for (const auto& [name, probe] : probes) {

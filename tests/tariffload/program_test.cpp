@@ -74,15 +74,7 @@ TEST(Program, LoadsBothDatabasesAndEndsByItself) {
 }
 
 TEST(Program, BadPasswordShowsTheErrorBoxAndExitsWith1) {
-    QTemporaryDir dir;
-    const std::string cnf = dir.filePath("bad.cnf").toStdString();
-    {
-        std::ifstream in(*baza::test::scratchSettings().optionFile);
-        std::ofstream out(cnf);
-        std::string line;
-        while (std::getline(in, line))
-            out << (line.rfind("password=", 0) == 0 ? "password=wrong" : line) << "\n";
-    }
+    const std::string cnf = wrongPasswordOptionFile();
     Xvfb x;
     QProcess p;
     p.setProcessEnvironment(programEnvironment(x, cnf));

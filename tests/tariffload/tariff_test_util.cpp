@@ -1,5 +1,7 @@
 #include "tariff_test_util.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -81,6 +83,30 @@ void expectMerged(baza::test::AdminDb& admin, const std::string& database, const
     EXPECT_EQ(wrong, 0) << database;
     EXPECT_EQ(seen.size(), data.lines().size()) << database << ": codes of the data not in tarifi";
     EXPECT_EQ(tableExists(admin, database, "tarifa2019"), !stagingDropped) << database;
+}
+
+std::string wrongPasswordOptionFile() {
+    const std::string path = baza::test::privatePath("tariffload-wrong-password.cnf");
+    std::ifstream in(*baza::test::scratchSettings().optionFile);
+    std::ofstream out(path);
+    for (std::string line; std::getline(in, line);)
+        out << (line.rfind("password=", 0) == 0 ? "password=wrong" : line) << "\n";
+    return path;
+}
+
+std::vector<std::string> statementsSentBy(baza::test::AdminDb& admin, unsigned long thread,
+                                          const std::function<void()>& run) {
+    admin.exec("SET GLOBAL log_output='TABLE'");
+    admin.exec("TRUNCATE mysql.general_log");
+    admin.exec("SET GLOBAL general_log=1");
+    run();
+    admin.exec("SET GLOBAL general_log=0");
+    std::vector<std::string> sent;
+    for (const auto& row : admin.rows(
+             "SELECT argument FROM mysql.general_log WHERE thread_id=" + std::to_string(thread) +
+             " AND command_type IN ('Query','Execute') ORDER BY event_time"))
+        sent.push_back(row[0].value_or(""));
+    return sent;
 }
 
 } // namespace tariffload::test

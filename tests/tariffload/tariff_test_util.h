@@ -5,6 +5,7 @@
 #include <tariff_data.h>
 #include <test_db.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,5 +40,13 @@ bool columnExists(baza::test::AdminDb& admin, const std::string& database, const
 // its 2019 values on every row of its code, and no other row is marked 2019.
 void expectMerged(baza::test::AdminDb& admin, const std::string& database, const TariffData& data,
                   bool stagingDropped = true);
+
+// The scratch server's option file with a wrong password, in its private folder.
+std::string wrongPasswordOptionFile();
+
+// The statements (Query and Execute) that connection `thread` sent while `run`
+// ran, in order, read from the server's general log.
+std::vector<std::string> statementsSentBy(baza::test::AdminDb& admin, unsigned long thread,
+                                          const std::function<void()>& run);
 
 } // namespace tariffload::test
