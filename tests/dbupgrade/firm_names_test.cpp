@@ -1,4 +1,6 @@
 // Foreign firm names rewritten to the register's spelling, on the scratch server.
+#include "installation.h"
+
 #include <catalogue.h>
 #include <connection.h>
 #include <firm_names.h>
@@ -159,16 +161,8 @@ TEST(FirmNamesOnInstallation, SampleRecordsAfterUpgradeOfTheirColumn) {
     baza::Query qFirmi(db, "qFirmi", dbupgrade::entry("qFirmi").lines);
     baza::Statement alterS(db, "AlterS", dbupgrade::entry("AlterS").lines);
     dbupgrade::normaliseFirmNames(qStranski, qFirmi, alterS);
-    std::vector<std::vector<Value>> expected = {{"1", "TEKSTIL TRADE GMBH"},
-                                                {"2", "TEKSTIL TRADE GMBH"},
-                                                {"3", "MODA ITALIA S.R.L."},
-                                                {"4", "MODA ITALIA S.R.L."},
-                                                {"5", "Текстил Трејд ДООЕЛ"},
-                                                {"6", "Baltic Wear OU"},
-                                                {"7", ""},
-                                                {"8", ""},
-                                                {"9", ""}};
-    EXPECT_EQ(admin.rows("SELECT Id, stfirma FROM dbupgrade_firms.sbroj ORDER BY Id"), expected);
+    EXPECT_EQ(admin.rows("SELECT Id, stfirma FROM dbupgrade_firms.sbroj ORDER BY Id"),
+              dbupgrade::test::normalisedFirmNames());
     admin.dropDatabase("dbupgrade_firms");
 }
 

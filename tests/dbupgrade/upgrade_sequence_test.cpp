@@ -213,15 +213,7 @@ void expectReleaseData(AdminDb& admin, const std::string& db) {
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM `" + db + "`.Norma"), Value("0"));
     // The typed foreign firm names of this database now read as registered.
     EXPECT_EQ(admin.rows("SELECT Id, stfirma FROM `" + db + "`.sbroj ORDER BY Id"),
-              (Rows{{"1", "TEKSTIL TRADE GMBH"},
-                    {"2", "TEKSTIL TRADE GMBH"},
-                    {"3", "MODA ITALIA S.R.L."},
-                    {"4", "MODA ITALIA S.R.L."},
-                    {"5", "Текстил Трејд ДООЕЛ"},
-                    {"6", "Baltic Wear OU"},
-                    {"7", ""},
-                    {"8", ""},
-                    {"9", ""}}));
+              dbupgrade::test::normalisedFirmNames());
 }
 
 TEST_F(UpgradeSequenceTest, FullUpgradeOfBazaAndBaza1) {
