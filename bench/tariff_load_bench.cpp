@@ -144,13 +144,19 @@ struct Prepared {
     }
 };
 
-double timeReference(const TariffData& data) {
-    const auto t0 = std::chrono::steady_clock::now();
-    Raw r(db);
+// Staging and the new columns of tarifi with the 2018 values saved: the same
+// first half of every variant.
+void stageAndExtend(Raw& r, const TariffData& data) {
     r.exec(joined(catalogue::CreateTarifi));
     r.exec(joined(data.insertLines()));
     r.exec(joined(catalogue::c1));
     r.exec(joined(catalogue::c2));
+}
+
+double timeReference(const TariffData& data) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Raw r(db);
+    stageAndExtend(r, data);
     Prepared select(r.m, "select * from tarifi where tarifa=?");
     Prepared update(r.m, "UPDATE tarifi SET stapka=?,em=?,ddv=?,y2019=?,vazido=? WHERE id=?");
     Prepared insert(r.m,
@@ -202,10 +208,7 @@ double timeReference(const TariffData& data) {
 double timeSetBased(const TariffData& data) {
     const auto t0 = std::chrono::steady_clock::now();
     Raw r(db);
-    r.exec(joined(catalogue::CreateTarifi));
-    r.exec(joined(data.insertLines()));
-    r.exec(joined(catalogue::c1));
-    r.exec(joined(catalogue::c2));
+    stageAndExtend(r, data);
     r.exec("UPDATE tarifi t JOIN tarifa2019 s ON t.tarifa=s.tarifa SET t.stapka=s.cs, t.em=s.em, "
            "t.ddv=s.ddv, t.y2019=1, t.vazido='2019-12-31'");
     r.exec(
