@@ -92,8 +92,16 @@ void reportError(const std::exception& error) {
 void reportStartupError(const std::exception& error) {
     const auto address =
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
-    show("Application Error",
-         applicationErrorText(classNameOf(error), moduleFileName(), address, error.what()));
+    const std::string text =
+        applicationErrorText(classNameOf(error), moduleFileName(), address, error.what());
+    // Also on standard error, so that logs and scripts of an unattended run see it.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) || customReporter()) {
+        QString line = QString::fromStdString(text);
+        line.replace("\r\n", " ");
+        std::fprintf(stderr, "%s: %s\n", moduleFileName().c_str(),
+                     line.trimmed().toLocal8Bit().constData());
+    }
+    show("Application Error", text);
 }
 
 } // namespace baza

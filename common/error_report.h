@@ -30,7 +30,8 @@ std::string programTitle();
 
 // An error that ended an event handler: box titled with the program's name.
 void reportError(const std::exception& error);
-// A failure while the main window was being created: "Application Error" box.
+// A failure while the main window was being created: "Application Error" box,
+// and the same text on one line of standard error.
 void reportStartupError(const std::exception& error);
 
 // Runs an event handler; an error that leaves it is reported and swallowed, as
