@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix: the layout, then the installed
+# programs run from a moved copy of the prefix, from another folder, against
+# the scratch server. They find their data in the moved tree's share/baza-tools
+# and never in the source tree.
+#
+#   install_tree_test.sh BUILD_DIR SOURCE_DIR VERSION
+. "$(dirname "$0")/lib.sh"
+
+installed=$work/installed
+install_into "$installed"
+
+expected_files="bin/dbupgrade
+bin/personsedit
+bin/tariffload
+share/baza-tools/README.txt
+share/baza-tools/tariff_2019.sample.txt
+share/doc/baza-tools/README.md
+share/doc/baza-tools/README.tariff.md"
+check_eq "installed files" "$expected_files" "$(tree_files "$installed")"
+for program in "${programs[@]}"; do
+  [ -x "$installed/bin/$program" ] || fail "bin/$program is not executable"
+  check_no_match "$program dynamic section" 'RPATH|RUNPATH' "$(readelf -d "$installed/bin/$program")"
+  check_no_match "$program libraries" 'not found' "$(ldd "$installed/bin/$program")"
+done
+
+# The prefix moves; the programs run from an empty folder.
+moved=$work/elsewhere/usr/local
+mkdir -p "$(dirname "$moved")" "$work/cwd"
+mv "$installed" "$moved"
+cd "$work/cwd"
+export WINEPREFIX=$work/wine
+on_exit+=(drop_databases)
+
+# tariffload --sample in one fresh database: its exit code and standard error
+# in $work/tariffload.{rc,err}.
+load_sample() {
+  load_pre_release
+  run_captured "$work/tariffload" timeout 120 "$moved/bin/tariffload" --sample
+}
+codes_2019() {
+  sql -N -e "SELECT DISTINCT tarifa FROM baza.tarifi WHERE y2019=1 ORDER BY tarifa"
+}
+has_y2019() {
+  sql -N -e "SELECT COUNT(*) FROM information_schema.columns
+             WHERE table_schema='baza' AND table_name='tarifi' AND column_name='y2019'"
+}
+
+# The sample as installed.
+load_sample
+check_eq "tariffload --sample: exit code" 0 "$(cat "$work/tariffload.rc")"
+check_eq "tariffload --sample: tariff codes of 2019" \
+  "$(cut -f1 "$moved/share/baza-tools/tariff_2019.sample.txt")" "$(codes_2019)"
+
+# The moved tree's sample replaced by five other lines: those are loaded.
+cp "$source_dir/tests/fixtures/tariffload_small.txt" "$moved/share/baza-tools/tariff_2019.sample.txt"
+load_sample
+check_eq "tariffload --sample of the moved tree: exit code" 0 "$(cat "$work/tariffload.rc")"
+check_eq "tariffload --sample of the moved tree: tariff codes of 2019" \
+  "$(cut -f1 "$source_dir/tests/fixtures/tariffload_small.txt")" "$(codes_2019)"
+
+# No sample in the moved tree: the program says where it looked, and finds
+# nothing elsewhere to load. A start-up error waits in its box, so the program
+# is ended once it has said so on standard error.
+rm "$moved/share/baza-tools/tariff_2019.sample.txt"
+load_pre_release
+"$moved/bin/tariffload" --sample >"$work/missing.out" 2>"$work/missing.err" </dev/null &
+pid=$!
+for _ in $(seq 1 300); do
+  grep -q tariff_2019 "$work/missing.err" || ! kill -0 "$pid" 2>/dev/null && break
+  sleep 0.1
+done
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+err=$(cat "$work/missing.err")
+check_match "tariffload --sample without a sample: standard error" \
+  "$moved/bin/\.\./share/baza-tools/tariff_2019\.sample\.txt|$moved/share/baza-tools/tariff_2019\.sample\.txt" "$err"
+check_no_match "tariffload --sample without a sample: standard error" "$source_dir" "$err"
+check_eq "tariffload --sample without a sample: y2019 columns in tarifi" 0 "$(has_y2019)"
+
+# dbupgrade --check needs no display; 1 while something is pending, 0 when
+# nothing is, 2 when the server cannot be reached.
+check_upgrade() {
+  run_captured "$work/check" env -u DISPLAY -u QT_QPA_PLATFORM BAZA_TOOLS_CONFIG="$1" \
+    "$moved/bin/dbupgrade" --check
+  check_eq "dbupgrade --check ($2): exit code" "$3" "$(cat "$work/check.rc")"
+  check_no_match "dbupgrade --check ($2): standard error" "no display" "$(cat "$work/check.err")"
+}
+load_pre_release
+check_upgrade "$BAZA_TOOLS_CONFIG" "the previous release" 1
+check_upgrade "$(unreachable_option_file)" "no server" 2
+run_captured "$work/run" timeout 120 "$moved/bin/dbupgrade" --run
+check_eq "dbupgrade --run: exit code" 0 "$(cat "$work/run.rc")"
+check_eq "dbupgrade --run: release in test.ver" "$version" "$(sql -N -e 'SELECT ver FROM test.ver')"
+check_upgrade "$BAZA_TOOLS_CONFIG" "upgraded" 0
+
+finish
