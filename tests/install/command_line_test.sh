@@ -5,12 +5,13 @@
 # of Qt's abort; --help, --version and dbupgrade --check need no display.
 #
 #   command_line_test.sh BUILD_DIR SOURCE_DIR VERSION
+# shellcheck source=tests/install/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 prefix=$work/prefix
 install_into "$prefix"
 unreachable=$(unreachable_option_file)
-cd "$work"
+cd "$work" || exit 1
 
 # No window platform and no display, whatever the test environment sets.
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM BAZA_TOOLS_CONFIG="$unreachable")

@@ -5,6 +5,7 @@
 # and never in the source tree.
 #
 #   install_tree_test.sh BUILD_DIR SOURCE_DIR VERSION
+# shellcheck source=tests/install/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 installed=$work/installed
@@ -28,7 +29,7 @@ done
 moved=$work/elsewhere/usr/local
 mkdir -p "$(dirname "$moved")" "$work/cwd"
 mv "$installed" "$moved"
-cd "$work/cwd"
+cd "$work/cwd" || exit 1
 export WINEPREFIX=$work/wine
 on_exit+=(drop_databases)
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the black-box tests of the installed programs and the package.
 # Sourced with the build tree, the source tree and the project's version as
 # $1 $2 $3; every test works in its own temporary folder, removed at the end.

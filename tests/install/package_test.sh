@@ -4,6 +4,7 @@
 # under /usr, and programs that run once unpacked.
 #
 #   package_test.sh BUILD_DIR SOURCE_DIR VERSION
+# shellcheck source=tests/install/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 arch=$(dpkg --print-architecture)
@@ -66,7 +67,7 @@ for row in "${shipped[@]}"; do
   cmp -s "$root/$unpacked" "$source_dir/$original" || fail "$unpacked is not $original"
 done
 
-cd "$work"
+cd "$work" || exit 1
 for program in "${programs[@]}"; do
   binary=$root/usr/bin/$program
   run_captured "$work/$program" env -u DISPLAY -u QT_QPA_PLATFORM "$binary" --version
