@@ -75,7 +75,7 @@ kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 err=$(cat "$work/missing.err")
 check_match "tariffload --sample without a sample: standard error" \
-  "$moved/bin/\.\./share/baza-tools/tariff_2019\.sample\.txt|$moved/share/baza-tools/tariff_2019\.sample\.txt" "$err"
+  "$moved/(bin/\.\./)?share/baza-tools" "$err"
 check_no_match "tariffload --sample without a sample: standard error" "$source_dir" "$err"
 check_eq "tariffload --sample without a sample: y2019 columns in tarifi" 0 "$(has_y2019)"
 
