@@ -23,6 +23,10 @@ Connection::~Connection() {
 void Connection::connect() {
     if (mysql_)
         return;
+    // Checked at every connect: a file that went away must not let Connector/C
+    // fall back to the standard option files.
+    if (settings_.optionFile)
+        requireReadableOptionFile(*settings_.optionFile);
     MYSQL* m = mysql_init(nullptr);
     if (!m)
         throw DbError("MySQL client ran out of memory");
