@@ -2,6 +2,7 @@
 
 #include "db_error.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <cctype>
@@ -20,9 +21,28 @@ Connection::~Connection() {
         mysql_close(mysql_);
 }
 
+namespace {
+
+bool isLostConnection(unsigned code) {
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST ||
+           code == CR_SERVER_LOST_EXTENDED;
+}
+
+} // namespace
+
 void Connection::connect() {
-    if (mysql_)
+    if (mysql_ && !lost_)
         return;
+    if (mysql_) {
+        // The handle of a lost connection; its prepared statements go with it.
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+        lost_ = false;
+    }
+    // Checked at every connect: a file that went away must not let Connector/C
+    // fall back to the standard option files.
+    if (settings_.optionFile)
+        requireReadableOptionFile(*settings_.optionFile);
     MYSQL* m = mysql_init(nullptr);
     if (!m)
         throw DbError("MySQL client ran out of memory");
@@ -50,8 +70,21 @@ void Connection::connect() {
     } catch (...) {
         mysql_close(mysql_);
         mysql_ = nullptr;
+        lost_ = false;
         throw;
     }
+}
+
+void Connection::reconnectIfLost() {
+    if (!mysql_)
+        return;
+    if (!lost_ && mysql_ping(mysql_) != 0) {
+        if (!reconnects_ || !isLostConnection(mysql_errno(mysql_)))
+            raiseLastError();
+        lost_ = true;
+    }
+    if (lost_)
+        connect();
 }
 
 void Connection::applySqlMode() {
@@ -119,8 +152,15 @@ void Connection::executeRaw(const std::string& cp1251Text) {
 }
 
 void Connection::raiseLastError() {
-    throw DbError(mysql_ ? classicClientText(mysql_errno(mysql_), mysql_error(mysql_))
-                         : "MySQL server has gone away");
+    if (!mysql_)
+        throw DbError("MySQL server has gone away");
+    raiseError(mysql_errno(mysql_), mysql_error(mysql_));
+}
+
+void Connection::raiseError(unsigned code, const std::string& text) {
+    if (reconnects_ && isLostConnection(code))
+        lost_ = true;
+    throw DbError(classicClientText(code, text));
 }
 
 } // namespace baza

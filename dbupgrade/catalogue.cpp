@@ -30,6 +30,13 @@ Lines tableProbe(const std::string& schema, const std::string& table) {
             "WHERE table_schema='" + schema + "' AND table_name='" + table + "'"};
 }
 
+// "Does this table hold any row?" in one schema. The new tables are MyISAM,
+// whose row count in information_schema is exact.
+Lines rowsProbe(const std::string& schema, const std::string& table) {
+    return {"SELECT *", "FROM information_schema.tables",
+            "WHERE table_schema='" + schema + "' AND table_name='" + table + "' AND table_rows>0"};
+}
+
 // The four invoice-line tables get the same column right after `koleti`.
 Lines addVidkoleti(const std::string& table) {
     return {"ALTER TABLE `" + table + "`",
@@ -193,6 +200,17 @@ std::vector<Entry> build() {
         probe("qryOperacii1", tableProbe("baza1", "operacii")),
         probe("qryUslugi", tableProbe("baza", "fakturiuslugi")),
         probe("qryUslugi1", tableProbe("baza1", "fakturiuslugi")),
+        // Each further statement of a step that changes more than one thing has
+        // a probe of its own, so that a run cut off inside the step is finished
+        // by the next one.
+        probe("qryPotpisnik", columnProbe("baza", "lica", "potpisnik")),
+        probe("qryPotpisnik1", columnProbe("baza1", "lica", "potpisnik")),
+        probe("qryOperaciiNalozi", tableProbe("baza", "operaciinalozi")),
+        probe("qryOperaciiNalozi1", tableProbe("baza1", "operaciinalozi")),
+        probe("qryNaloziOpis", tableProbe("baza", "naloziopis")),
+        probe("qryNaloziOpis1", tableProbe("baza1", "naloziopis")),
+        probe("qryOperaciiRows", rowsProbe("baza", "operacii")),
+        probe("qryOperaciiRows1", rowsProbe("baza1", "operacii")),
         probe("Baza1Set",
               {"SELECT *", "FROM information_schema.schemata", "WHERE schema_name='baza1'"}),
 

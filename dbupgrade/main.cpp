@@ -1,14 +1,45 @@
 // dbupgrade: brings `baza` (and `baza1`) to release 19.11.04.
+#include "console_commands.h"
 #include "upgrade_window.h"
 
+#include <command_line.h>
 #include <error_report.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 
+#include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 int main(int argc, char** argv) {
+    baza::CommandLine commandLine(
+        "dbupgrade", "Brings the databases baza and baza1 to release 19.11.04. Without an option "
+                     "it opens its window and upgrades when the operator clicks continue.");
+    commandLine.addOption({"check", "Reports what an upgrade would do, one line per step, and "
+                                    "changes nothing. Exit code 0: nothing to do; 1: something "
+                                    "to do; 2: the server cannot be reached or read."});
+    commandLine.addOption({"run", "Upgrades without a window. Exit code 0 when the release "
+                                  "was stamped; 1 after an error."});
+    if (const auto done = commandLine.parse(argc, argv))
+        return *done;
+    const bool check = commandLine.isSet("check");
+    const bool run = commandLine.isSet("run");
+    if (check && run) {
+        std::fputs("dbupgrade: --check and --run exclude each other; see dbupgrade --help\n",
+                   stderr);
+        return baza::usageExitCode;
+    }
+    if (check || run) {
+        QCoreApplication app(argc, argv);
+        return check ? dbupgrade::checkCommand(std::cout, std::cerr)
+                     : dbupgrade::runCommand(dbupgrade::ProgramFiles::standard(), std::cout,
+                                             std::cerr);
+    }
+
+    if (!baza::displayAvailable(commandLine.programName()))
+        return 1;
     // The window is laid out in device pixels and is not scaled to the screen.
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -21,5 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     w->show();
-    return app.exec();
+    app.exec();
+    // A failed upgrade that the operator left ends with 1, so that a script can tell.
+    return w->phase() == dbupgrade::TForm1::Phase::Finished ? 0 : 1;
 }

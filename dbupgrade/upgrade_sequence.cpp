@@ -2,95 +2,147 @@
 
 #include "firm_names.h"
 
+#include <initializer_list>
+
 namespace dbupgrade {
 
 using Action = Step::Action;
 
+namespace {
+
+Step guarded(std::string_view probe, std::string_view statement) {
+    return {0, Action::Run, {{statement, probe}}};
+}
+Step guarded(std::vector<Command> commands) {
+    return {0, Action::Run, std::move(commands)};
+}
+Step always(std::initializer_list<std::string_view> statements) {
+    Step step;
+    for (std::string_view s : statements)
+        step.commands.push_back({s, {}});
+    return step;
+}
+Step openVersion() {
+    return {0, Action::OpenVersion, {}};
+}
+Step firmNames() {
+    return {0, Action::FirmNames, {}};
+}
+
+// Gives the steps their places in the `baza` pass, leaving out `skipped`.
+std::vector<Step> numbered(std::vector<Step> steps, int skipped = 0) {
+    int position = 0;
+    for (Step& step : steps) {
+        if (++position == skipped)
+            ++position;
+        step.position = position;
+    }
+    return steps;
+}
+
+} // namespace
+
+std::string_view Step::probe() const {
+    return commands.empty() ? std::string_view() : commands.front().probe;
+}
+
 const std::vector<Step>& bazaPass() {
-    static const std::vector<Step> steps = {
-        {"", {"truncnorma"}},
-        {"", {}, Action::OpenVersion},
-        {"", {"HR"}},
-        {"izjava_p", {"alterprofakturi"}},
-        {"", {"alterfakturi"}},
-        {"ci1014", {"ci"}},
-        {"", {"ci1"}},
-        {"zemjaRS", {"RS"}},
-        {"zemjaME", {"ME"}},
-        {"ol_u", {"alterupravitel", "alterol"}},
-        {"zabeleska_nalozi", {"alternalozi"}},
-        {"zabeleska_fakturi", {"alterfakturizab"}},
-        {"qryNOK", {"AlterNOK"}},
-        {"qryNormativZbirno", {"AlterNormativZbirno"}},
-        {"qryFolder", {"AlterFolder"}},
-        {"", {"AlterSbroj"}},
-        {"qryFra", {"AlterFra"}},
-        {"qryKor", {"AlterKor"}},
-        {"", {}, Action::FirmNames},
-        {"qryProfakturi", {"cmdProfakturi"}},
-        {"qryFaktur", {"cmdFaktur"}},
-        {"qryFaktura", {"cmdFaktura"}},
-        {"qryFakturaS", {"cmdFakturaS"}},
-        {"qryProfaktura", {"cmdProfaktura"}},
-        {"qryOperacii", {"cmdOperacii", "cmdOperaciiNalozi", "cmdNaloziOpis", "InsertOperacii"}},
-        {"",
-         {"cmdKorisnik", "MRNFakturi", "MRNProFakturi", "MRNSBroj", "MRNima4", "MRNima7",
-          "cmdNalozi", "AlterVgradeni", "AlterUslugi"}},
-        {"qryUslugi", {"CreateFakUslugi"}},
-    };
+    static const std::vector<Step> steps = numbered({
+        always({"truncnorma"}),
+        openVersion(),
+        always({"HR"}),
+        guarded("izjava_p", "alterprofakturi"),
+        always({"alterfakturi"}),
+        guarded("ci1014", "ci"),
+        always({"ci1"}),
+        guarded("zemjaRS", "RS"),
+        guarded("zemjaME", "ME"),
+        guarded({{"alterupravitel", "ol_u"}, {"alterol", "qryPotpisnik"}}),
+        guarded("zabeleska_nalozi", "alternalozi"),
+        guarded("zabeleska_fakturi", "alterfakturizab"),
+        guarded("qryNOK", "AlterNOK"),
+        guarded("qryNormativZbirno", "AlterNormativZbirno"),
+        guarded("qryFolder", "AlterFolder"),
+        always({"AlterSbroj"}),
+        guarded("qryFra", "AlterFra"),
+        guarded("qryKor", "AlterKor"),
+        firmNames(),
+        guarded("qryProfakturi", "cmdProfakturi"),
+        guarded("qryFaktur", "cmdFaktur"),
+        guarded("qryFaktura", "cmdFaktura"),
+        guarded("qryFakturaS", "cmdFakturaS"),
+        guarded("qryProfaktura", "cmdProfaktura"),
+        guarded({{"cmdOperacii", "qryOperacii"},
+                 {"cmdOperaciiNalozi", "qryOperaciiNalozi"},
+                 {"cmdNaloziOpis", "qryNaloziOpis"},
+                 {"InsertOperacii", "qryOperaciiRows"}}),
+        always({"cmdKorisnik", "MRNFakturi", "MRNProFakturi", "MRNSBroj", "MRNima4", "MRNima7",
+                "cmdNalozi", "AlterVgradeni", "AlterUslugi"}),
+        guarded("qryUslugi", "CreateFakUslugi"),
+    });
     return steps;
 }
 
 // The version query stays open from the first pass, so it is not opened here.
 const std::vector<Step>& baza1Pass() {
-    static const std::vector<Step> steps = {
-        {"", {"truncnorma"}},
-        {"", {"HR"}},
-        {"izjava_p1", {"alterprofakturi"}},
-        {"", {"alterfakturi"}},
-        {"ci1014", {"ci"}},
-        {"", {"ci1"}},
-        {"zemjaRS", {"RS"}},
-        {"zemjaME", {"ME"}},
-        {"ol_u1", {"alterupravitel", "alterol"}},
-        {"zabeleska_nalozi1", {"alternalozi1"}},
-        {"zabeleska_fakturi1", {"alterfakturizab1"}},
-        {"qryNOK1", {"AlterNOK1"}},
-        {"qryNormativZbirno1", {"AlterNormativZbirno1"}},
-        {"qryFolder1", {"AlterFolder1"}},
-        {"", {"AlterSbroj1"}},
-        {"qryFra1", {"AlterFra1"}},
-        {"qryKor1", {"AlterKor1"}},
-        {"", {}, Action::FirmNames},
-        {"qryProfakturi1", {"cmdProfakturi1"}},
-        {"qryFaktur1", {"cmdFaktur1"}},
-        {"qryFaktura1", {"cmdFaktura1"}},
-        {"qryFakturaS1", {"cmdFakturaS1"}},
-        {"qryProfaktura1", {"cmdProfaktura1"}},
-        {"qryOperacii1",
-         {"cmdOperacii1", "cmdOperaciiNalozi1", "cmdNaloziOpis1", "InsertOperacii1"}},
-        {"",
-         {"cmdKorisnik", "MRNFakturi1", "MRNProFakturi1", "MRNSBroj1", "MRNima41", "MRNima71",
-          "cmdNalozi1", "AlterVgradeni1", "AlterUslugi1"}},
-        {"qryUslugi1", {"CreateFakUslugi1"}},
-    };
+    static const std::vector<Step> steps = numbered(
+        {
+            always({"truncnorma"}),
+            always({"HR"}),
+            guarded("izjava_p1", "alterprofakturi"),
+            always({"alterfakturi"}),
+            guarded("ci1014", "ci"),
+            always({"ci1"}),
+            guarded("zemjaRS", "RS"),
+            guarded("zemjaME", "ME"),
+            guarded({{"alterupravitel", "ol_u1"}, {"alterol", "qryPotpisnik1"}}),
+            guarded("zabeleska_nalozi1", "alternalozi1"),
+            guarded("zabeleska_fakturi1", "alterfakturizab1"),
+            guarded("qryNOK1", "AlterNOK1"),
+            guarded("qryNormativZbirno1", "AlterNormativZbirno1"),
+            guarded("qryFolder1", "AlterFolder1"),
+            always({"AlterSbroj1"}),
+            guarded("qryFra1", "AlterFra1"),
+            guarded("qryKor1", "AlterKor1"),
+            firmNames(),
+            guarded("qryProfakturi1", "cmdProfakturi1"),
+            guarded("qryFaktur1", "cmdFaktur1"),
+            guarded("qryFaktura1", "cmdFaktura1"),
+            guarded("qryFakturaS1", "cmdFakturaS1"),
+            guarded("qryProfaktura1", "cmdProfaktura1"),
+            guarded({{"cmdOperacii1", "qryOperacii1"},
+                     {"cmdOperaciiNalozi1", "qryOperaciiNalozi1"},
+                     {"cmdNaloziOpis1", "qryNaloziOpis1"},
+                     {"InsertOperacii1", "qryOperaciiRows1"}}),
+            always({"cmdKorisnik", "MRNFakturi1", "MRNProFakturi1", "MRNSBroj1", "MRNima41",
+                    "MRNima71", "cmdNalozi1", "AlterVgradeni1", "AlterUslugi1"}),
+            guarded("qryUslugi1", "CreateFakUslugi1"),
+        },
+        2);
     return steps;
+}
+
+bool isDue(Components& components, const Command& command) {
+    return command.probe.empty() || baza::isMissing(components.query(command.probe));
 }
 
 UpgradeSequence::UpgradeSequence(Components& components, std::string release)
     : components_(components), release_(std::move(release)) {}
 
-void UpgradeSequence::run() {
-    runPass(bazaPass());
+std::vector<PassResult> UpgradeSequence::run() {
+    std::vector<PassResult> results;
+    results.push_back(runPass(bazaPass()));
     if (!baza::isMissing(components_.query("Baza1Set"))) {
         components_.myConnection1().switchDatabase("baza1");
         components_.myConnection1().connect();
-        runPass(baza1Pass());
+        results.push_back(runPass(baza1Pass()));
     }
     stampVersion();
+    return results;
 }
 
-void UpgradeSequence::runPass(const std::vector<Step>& steps) {
+PassResult UpgradeSequence::runPass(const std::vector<Step>& steps) {
+    PassResult result{components_.myConnection1().database()};
     for (const Step& step : steps) {
         switch (step.action) {
         case Action::OpenVersion:
@@ -101,13 +153,20 @@ void UpgradeSequence::runPass(const std::vector<Step>& steps) {
                                components_.statement("AlterS"));
             break;
         case Action::Run:
-            if (!step.probe.empty() && !baza::isMissing(components_.query(step.probe)))
-                break;
-            for (std::string_view name : step.statements)
-                components_.statement(name).execute();
+            // Each statement is judged right before it runs, so that a step cut
+            // off half-way by an earlier run is finished by this one.
+            for (const Command& command : step.commands) {
+                if (!isDue(components_, command)) {
+                    ++result.alreadyInPlace;
+                    continue;
+                }
+                components_.statement(command.statement).execute();
+                ++result.statementsRun;
+            }
             break;
         }
     }
+    return result;
 }
 
 // The first row the version query returned takes the release; an empty table

@@ -11,30 +11,54 @@
 
 namespace dbupgrade {
 
+// One statement of a step and the probe that says whether its change is still
+// missing: the statement runs only when the probe finds nothing. A statement
+// without a probe runs on every pass.
+struct Command {
+    std::string_view statement;
+    std::string_view probe;
+};
+
 struct Step {
     enum class Action {
-        Run,         // the statements (when a probe is named: only if it finds nothing)
+        Run,         // the commands, each under its own probe
         OpenVersion, // opens the version query, which the stamp writes through at the end
         FirmNames,   // the foreign-firm name pass
     };
-    std::string_view probe; // empty: unconditional
-    std::vector<std::string_view> statements;
+    int position = 0; // place in the `baza` pass, 1 to 27
     Action action = Action::Run;
+    std::vector<Command> commands;
+
+    // The probe that decides the step's first statement; empty when the step
+    // is unconditional (or no Run step at all).
+    std::string_view probe() const;
 };
 
 // The steps over `baza`, and those over `baza1` with the twin components.
 const std::vector<Step>& bazaPass();
 const std::vector<Step>& baza1Pass();
 
+// Whether the command's change is still missing, judged afresh by its probe;
+// always true for a command without a probe.
+bool isDue(Components& components, const Command& command);
+
+// What one database pass did.
+struct PassResult {
+    std::string database;
+    int statementsRun = 0;  // statements of the catalogue executed (the firm-name updates aside)
+    int alreadyInPlace = 0; // guarded statements skipped because their change was there
+};
+
 class UpgradeSequence {
   public:
     // `release` is the text written into the version table.
     UpgradeSequence(Components& components, std::string release);
 
-    void run();
+    // The passes in the order they ran.
+    std::vector<PassResult> run();
 
   private:
-    void runPass(const std::vector<Step>& steps);
+    PassResult runPass(const std::vector<Step>& steps);
     void stampVersion();
 
     Components& components_;

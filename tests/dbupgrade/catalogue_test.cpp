@@ -8,6 +8,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using dbupgrade::Kind;
 
@@ -24,13 +26,14 @@ TEST(Catalogue, NamesAreUniqueAndEveryStepFindsItsComponents) {
     for (const auto& e : dbupgrade::catalogue())
         EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
     for (const auto* pass : {&dbupgrade::bazaPass(), &dbupgrade::baza1Pass()})
-        for (const auto& step : *pass) {
-            if (!step.probe.empty()) {
-                EXPECT_EQ(dbupgrade::entry(step.probe).kind, Kind::Probe) << step.probe;
+        for (const auto& step : *pass)
+            for (const auto& command : step.commands) {
+                if (!command.probe.empty()) {
+                    EXPECT_EQ(dbupgrade::entry(command.probe).kind, Kind::Probe) << command.probe;
+                }
+                EXPECT_EQ(dbupgrade::entry(command.statement).kind, Kind::Statement)
+                    << command.statement;
             }
-            for (auto name : step.statements)
-                EXPECT_EQ(dbupgrade::entry(name).kind, Kind::Statement) << name;
-        }
     EXPECT_EQ(dbupgrade::bazaPass().size(), 27u);
     EXPECT_EQ(dbupgrade::baza1Pass().size(), 26u);
     EXPECT_THROW(dbupgrade::entry("nosuch"), std::out_of_range);
@@ -49,21 +52,46 @@ TEST(Catalogue, TwinsDifferOnlyInTheSchemaTheyProbe) {
         ASSERT_LT(j, second.size());
         const auto& twin = second[j++];
         EXPECT_EQ(step.action, twin.action);
-        if (!step.probe.empty()) {
-            const auto& a = dbupgrade::entry(step.probe);
-            const auto& b = dbupgrade::entry(twin.probe);
-            const bool namesSchema =
-                a.lines.back().find("table_schema='baza'") != std::string::npos;
-            EXPECT_EQ(twin.probe,
-                      namesSchema ? std::string(step.probe) + "1" : std::string(step.probe));
-            EXPECT_EQ(b.lines.back(),
-                      replaced(a.lines.back(), "table_schema='baza'", "table_schema='baza1'"));
+        EXPECT_EQ(step.position, twin.position);
+        ASSERT_EQ(step.commands.size(), twin.commands.size());
+        for (size_t i = 0; i < step.commands.size(); ++i) {
+            const auto& command = step.commands[i];
+            const auto& twinCommand = twin.commands[i];
+            if (!command.probe.empty()) {
+                const auto& a = dbupgrade::entry(command.probe);
+                const auto& b = dbupgrade::entry(twinCommand.probe);
+                const bool namesSchema =
+                    a.lines.back().find("table_schema='baza'") != std::string::npos;
+                EXPECT_EQ(twinCommand.probe, namesSchema ? std::string(command.probe) + "1"
+                                                         : std::string(command.probe));
+                EXPECT_EQ(b.lines.back(),
+                          replaced(a.lines.back(), "table_schema='baza'", "table_schema='baza1'"));
+            }
+            EXPECT_EQ(dbupgrade::entry(command.statement).lines,
+                      dbupgrade::entry(twinCommand.statement).lines)
+                << twinCommand.statement;
         }
-        ASSERT_EQ(step.statements.size(), twin.statements.size());
-        for (size_t i = 0; i < step.statements.size(); ++i)
-            EXPECT_EQ(dbupgrade::entry(step.statements[i]).lines,
-                      dbupgrade::entry(twin.statements[i]).lines)
-                << twin.statements[i];
+    }
+}
+
+// The probes of the later statements of a step keep the three-line shape.
+TEST(Catalogue, ProbesOfTheLaterStatementsOfAStep) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"qryPotpisnik",
+         "WHERE table_schema='baza' AND table_name='lica' AND column_name='potpisnik'"},
+        {"qryPotpisnik1",
+         "WHERE table_schema='baza1' AND table_name='lica' AND column_name='potpisnik'"},
+        {"qryOperaciiNalozi", "WHERE table_schema='baza' AND table_name='operaciinalozi'"},
+        {"qryNaloziOpis1", "WHERE table_schema='baza1' AND table_name='naloziopis'"},
+        {"qryOperaciiRows", "WHERE table_schema='baza' AND table_name='operacii' AND table_rows>0"},
+    };
+    for (const auto& [name, where] : cases) {
+        const auto& e = dbupgrade::entry(name);
+        EXPECT_EQ(e.kind, Kind::Probe) << name;
+        const std::string from = name.rfind("qryOperaciiRows", 0) == 0
+                                     ? "FROM information_schema.tables"
+                                     : "FROM information_schema.columns";
+        EXPECT_EQ(e.lines, (std::vector<std::string>{"SELECT *", from, where})) << name;
     }
 }
 

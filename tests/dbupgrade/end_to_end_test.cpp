@@ -127,7 +127,7 @@ class EndToEnd : public ::testing::Test {
 };
 
 TEST_F(EndToEnd, OperatorClicksContinueAndTheProgramEnds) {
-    dbupgrade::test::loadInstallation(admin, true);
+    dbupgrade::test::loadInstallation(admin);
     pid_t program = startProgram();
     const std::string id = window("-");
     ASSERT_FALSE(id.empty()) << "no window";
@@ -150,7 +150,7 @@ TEST_F(EndToEnd, OperatorClicksContinueAndTheProgramEnds) {
 }
 
 TEST_F(EndToEnd, WithoutDatabaseTheProgramShowsApplicationErrorAndExitsWithOne) {
-    dbupgrade::test::loadInstallation(admin, false);
+    dbupgrade::test::loadInstallation(admin, dbupgrade::test::Baza1::None);
     admin.dropDatabase("baza");
     pid_t program = startProgram();
     const std::string box = window("Application Error");

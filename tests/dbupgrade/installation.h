@@ -2,19 +2,41 @@
 // optionally `baza1`, and `test` with its version table.
 #pragma once
 
+#include <catalogue.h>
+#include <components.h>
+#include <connection.h>
+#include <db_error.h>
+#include <sql_text.h>
 #include <test_db.h>
+#include <upgrade_sequence.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace dbupgrade::test {
 
-inline void loadInstallation(baza::test::AdminDb& admin, bool withBaza1) {
+enum class Baza1 {
+    None,
+    // As the previous release left it, like `baza`.
+    PreRelease,
+    // Cut off inside two steps by an earlier run: `alterupravitel` and
+    // `cmdOperacii` ran, `alterol` and the rest of the new tables did not.
+    CutOff,
+};
+
+inline void loadInstallation(baza::test::AdminDb& admin, Baza1 baza1 = Baza1::CutOff) {
     admin.loadPreRelease("baza");
-    if (withBaza1)
-        admin.loadPreRelease("baza1");
-    else
+    if (baza1 == Baza1::None) {
         admin.dropDatabase("baza1");
+    } else {
+        admin.loadPreRelease("baza1");
+        if (baza1 == Baza1::CutOff) {
+            admin.exec("USE baza1");
+            for (const char* name : {"alterupravitel", "cmdOperacii"})
+                admin.exec(baza::joinLines(entry(name).lines));
+        }
+    }
     admin.loadVersionTable();
 }
 
@@ -22,6 +44,22 @@ inline void dropInstallation(baza::test::AdminDb& admin) {
     admin.dropDatabase("baza");
     admin.dropDatabase("baza1");
     admin.dropDatabase("test");
+}
+
+// Runs the sequence as the continue button does, with the given settings; a
+// failure comes back as the error's text.
+inline std::optional<std::string>
+runUpgrade(const baza::ConnectionSettings& settings = baza::test::scratchSettings()) {
+    baza::Connection c1("MyConnection1", "baza", baza::SqlMode::Lenient, settings);
+    baza::Connection c2("MyConnection2", "test", baza::SqlMode::Lenient, settings);
+    try {
+        c1.connect();
+        Components components(c1, c2);
+        UpgradeSequence(components, "19.11.04").run();
+    } catch (const baza::DbError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
 }
 
 // `sbroj` of the sample installation after the firm-name pass: typed names that

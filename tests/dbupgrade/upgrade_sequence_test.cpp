@@ -1,10 +1,6 @@
 // The whole upgrade run against sample installations on the scratch server.
+#include "database_dump.h"
 #include "installation.h"
-
-#include <components.h>
-#include <connection.h>
-#include <db_error.h>
-#include <upgrade_sequence.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +12,8 @@
 
 using baza::Value;
 using baza::test::AdminDb;
-using Rows = std::vector<std::vector<Value>>;
+using dbupgrade::test::Baza1;
+using dbupgrade::test::Rows;
 
 namespace {
 
@@ -26,22 +23,7 @@ class UpgradeSequenceTest : public ::testing::Test {
   protected:
     void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
-    // Runs the sequence as the continue button does; a failure comes back as
-    // the error's text.
-    std::optional<std::string> upgrade() {
-        baza::Connection c1("MyConnection1", "baza", baza::SqlMode::Lenient,
-                            baza::test::scratchSettings());
-        baza::Connection c2("MyConnection2", "test", baza::SqlMode::Lenient,
-                            baza::test::scratchSettings());
-        c1.connect();
-        dbupgrade::Components components(c1, c2);
-        try {
-            dbupgrade::UpgradeSequence(components, kRelease).run();
-        } catch (const baza::DbError& e) {
-            return std::string(e.what());
-        }
-        return std::nullopt;
-    }
+    std::optional<std::string> upgrade() { return dbupgrade::test::runUpgrade(); }
 
     bool hasColumn(const std::string& db, const std::string& table, const std::string& column) {
         return !admin
@@ -217,7 +199,7 @@ void expectReleaseData(AdminDb& admin, const std::string& db) {
 }
 
 TEST_F(UpgradeSequenceTest, FullUpgradeOfBazaAndBaza1) {
-    dbupgrade::test::loadInstallation(admin, true);
+    dbupgrade::test::loadInstallation(admin);
     ASSERT_EQ(upgrade(), std::nullopt);
     for (const char* db : {"baza", "baza1"}) {
         SCOPED_TRACE(db);
@@ -228,7 +210,7 @@ TEST_F(UpgradeSequenceTest, FullUpgradeOfBazaAndBaza1) {
 }
 
 TEST_F(UpgradeSequenceTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
-    dbupgrade::test::loadInstallation(admin, false);
+    dbupgrade::test::loadInstallation(admin, Baza1::None);
     ASSERT_EQ(upgrade(), std::nullopt);
     const std::string p1 = "Конфекција Јака ДООЕЛ", p2 = "Шивара Ѓорѓи ДОО";
     // Goods rows sum the invoice lines per producer; service rows sum the
@@ -249,41 +231,47 @@ TEST_F(UpgradeSequenceTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
         EXPECT_LE(std::stoi(*rows[i - 1][0]), std::stoi(*rows[i][0])) << "ordered by br";
 }
 
-// Every table's columns and contents, to compare two states of a database.
-std::map<std::string, Rows> snapshot(AdminDb& admin, const std::string& db) {
-    std::map<std::string, Rows> state;
-    state["columns"] = admin.rows(
-        "SELECT table_name, column_name, ordinal_position, column_type, is_nullable, "
-        "column_default, character_set_name FROM information_schema.columns WHERE table_schema='" +
-        db + "' ORDER BY table_name, ordinal_position");
-    for (auto& row :
-         admin.rows("SELECT table_name FROM information_schema.tables WHERE table_schema='" + db +
-                    "' AND table_type='BASE TABLE'"))
-        state[*row[0]] = admin.rows("SELECT * FROM `" + db + "`.`" + *row[0] + "`");
-    return state;
-}
-
 TEST_F(UpgradeSequenceTest, SecondRunChangesNothingButNorma) {
-    dbupgrade::test::loadInstallation(admin, true);
+    dbupgrade::test::loadInstallation(admin);
     ASSERT_EQ(upgrade(), std::nullopt);
     for (const char* db : {"baza", "baza1"})
         admin.exec(std::string("INSERT INTO `") + db +
                    "`.Norma (idnm, materijal, kolicina, em) VALUES (7, 'Конец', 1.5, 'KG')");
-    auto before = snapshot(admin, "baza"), before1 = snapshot(admin, "baza1");
+    auto before = dbupgrade::test::dump(admin, "baza", {}),
+         before1 = dbupgrade::test::dump(admin, "baza1", {});
 
     ASSERT_EQ(upgrade(), std::nullopt);
-    auto after = snapshot(admin, "baza"), after1 = snapshot(admin, "baza1");
-    EXPECT_EQ(after["Norma"], Rows{});
-    EXPECT_EQ(after1["Norma"], Rows{});
-    ASSERT_EQ(before["Norma"].size(), 1u);
-    before.erase("Norma"), after.erase("Norma"), before1.erase("Norma"), after1.erase("Norma");
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(after1, before1);
+    auto after = dbupgrade::test::dump(admin, "baza", {}),
+         after1 = dbupgrade::test::dump(admin, "baza1", {});
+    EXPECT_EQ(after["rows Norma"], Rows{});
+    EXPECT_EQ(after1["rows Norma"], Rows{});
+    ASSERT_EQ(before["rows Norma"].size(), 1u);
+    // Emptying `Norma` also resets its auto-increment counter.
+    for (auto* d : {&before, &after, &before1, &after1})
+        d->erase("rows Norma"), d->erase("create Norma");
+    EXPECT_EQ(dbupgrade::test::differences(before, after), std::vector<std::string>{});
+    EXPECT_EQ(dbupgrade::test::differences(before1, after1), std::vector<std::string>{});
     EXPECT_EQ(versions(), (Rows{{kRelease}}));
 }
 
+// A `baza1` cut off inside two steps ends exactly as a `baza1` upgraded in one go.
+TEST_F(UpgradeSequenceTest, CutOffBaza1EndsAsAFreshUpgrade) {
+    dbupgrade::test::loadInstallation(admin, Baza1::PreRelease);
+    ASSERT_EQ(upgrade(), std::nullopt);
+    const auto fresh = dbupgrade::test::dumpInstallation(admin);
+
+    dbupgrade::test::loadInstallation(admin, Baza1::CutOff);
+    EXPECT_TRUE(hasColumn("baza1", "korisnik", "upravitel"));
+    EXPECT_TRUE(hasTable("baza1", "operacii"));
+    ASSERT_EQ(upgrade(), std::nullopt);
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), fresh),
+              std::vector<std::string>{});
+    expectReleaseSchema(admin, "baza1");
+    expectReleaseData(admin, "baza1");
+}
+
 TEST_F(UpgradeSequenceTest, WithoutBaza1OnlyBazaIsUpgraded) {
-    dbupgrade::test::loadInstallation(admin, false);
+    dbupgrade::test::loadInstallation(admin, Baza1::None);
     ASSERT_EQ(upgrade(), std::nullopt);
     expectReleaseSchema(admin, "baza");
     expectReleaseData(admin, "baza");
@@ -293,13 +281,14 @@ TEST_F(UpgradeSequenceTest, WithoutBaza1OnlyBazaIsUpgraded) {
 }
 
 // Each guard looks at its own database: what one already has does not stop
-// the other from getting it, and a guard that finds its column skips the whole
-// step even where the step would change more.
-TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabase) {
-    dbupgrade::test::loadInstallation(admin, true);
+// the other from getting it. Within a step each statement is judged by its own
+// probe: a first change already made is skipped, the others still run.
+TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabaseAndPerStatement) {
+    dbupgrade::test::loadInstallation(admin, Baza1::PreRelease);
     admin.exec("ALTER TABLE baza1.korisnik ADD COLUMN upravitel varchar(50) NOT NULL DEFAULT '-'");
-    admin.exec(
-        "CREATE TABLE baza1.operacii (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY) ENGINE=MyISAM");
+    admin.exec("USE baza1");
+    admin.exec(baza::joinLines(dbupgrade::entry("cmdOperacii").lines));
+    admin.exec("INSERT INTO baza1.operacii (opisEN, em) VALUES ('Cutting', 'PCS')");
     admin.exec("ALTER TABLE baza1.korisnik ADD COLUMN emb varchar(13) NULL");
     admin.exec("ALTER TABLE baza.kurs ADD COLUMN NOK decimal(10,4) NOT NULL DEFAULT '1.0000'");
     ASSERT_EQ(upgrade(), std::nullopt);
@@ -310,7 +299,7 @@ TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabase) {
     };
     const std::vector<Presence> cases = {
         {"baza", "korisnik", "upravitell", true},   {"baza", "lica", "potpisnik", true},
-        {"baza1", "korisnik", "upravitell", false}, {"baza1", "lica", "potpisnik", false},
+        {"baza1", "korisnik", "upravitell", false}, {"baza1", "lica", "potpisnik", true},
         {"baza", "korisnik", "telefon", true},      {"baza1", "korisnik", "telefon", false},
         {"baza1", "korisnik", "email", false},      {"baza1", "kurs", "NOK", true},
         {"baza1", "profakturi", "transport", true}, {"baza1", "faktur", "vidkoleti", true},
@@ -318,12 +307,16 @@ TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabase) {
     for (const Presence& c : cases)
         EXPECT_EQ(hasColumn(c.db, c.table, c.column), c.present)
             << c.db << "." << c.table << "." << c.column;
-    EXPECT_TRUE(hasTable("baza", "operaciinalozi"));
-    EXPECT_TRUE(hasTable("baza", "naloziopis"));
-    EXPECT_FALSE(hasTable("baza1", "operaciinalozi"));
-    EXPECT_FALSE(hasTable("baza1", "naloziopis"));
-    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("0"));
+    for (const char* db : {"baza", "baza1"})
+        for (const char* table : {"operaciinalozi", "naloziopis"})
+            EXPECT_TRUE(hasTable(db, table)) << db << "." << table;
+    // The operations are added only to an `operacii` that holds none.
+    EXPECT_EQ(admin.rows("SELECT Id, opisEN FROM baza1.operacii"), (Rows{{"1", "Cutting"}}));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.operacii"), Value("19"));
+    EXPECT_EQ(admin.scalar("SELECT column_default FROM information_schema.columns WHERE "
+                           "table_schema='baza1' AND table_name='korisnik' AND "
+                           "column_name='upravitel'"),
+              Value("'-'"));
     EXPECT_EQ(admin.scalar("SELECT column_default FROM information_schema.columns WHERE "
                            "table_schema='baza' AND table_name='kurs' AND column_name='NOK'"),
               Value("1.0000"));
@@ -351,7 +344,7 @@ TEST_F(UpgradeSequenceTest, StampWritesTheFirstRowOrInsertsOne) {
     };
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        dbupgrade::test::loadInstallation(admin, false);
+        dbupgrade::test::loadInstallation(admin, Baza1::None);
         admin.exec("DELETE FROM test.ver");
         for (const Value& v : c.before)
             admin.exec("INSERT INTO test.ver (ver) VALUES (" + (v ? "'" + *v + "'" : "NULL") + ")");
@@ -363,7 +356,7 @@ TEST_F(UpgradeSequenceTest, StampWritesTheFirstRowOrInsertsOne) {
 // Reference rows that a database already has are left as they are, each
 // database judged by its own tables; the test office 5555 goes on every run.
 TEST_F(UpgradeSequenceTest, ReferenceRowsAlreadyPresentAreKept) {
-    dbupgrade::test::loadInstallation(admin, true);
+    dbupgrade::test::loadInstallation(admin);
     admin.exec("INSERT INTO baza.ci (sifra, ispostava) VALUES (1014, 'ЦИ СКОПЈЕ 4 (стара)')");
     admin.exec("INSERT INTO baza.zemja (zemja, Drzava, pref) VALUES ('RS', 'Р. Србија', 'XS')");
     admin.exec("INSERT INTO baza1.zemja (zemja, Drzava, pref) VALUES ('ME', 'Монтенегро', 'XM')");
@@ -391,7 +384,7 @@ TEST_F(UpgradeSequenceTest, ReferenceRowsAlreadyPresentAreKept) {
 // A column probe finds nothing when the whole table is missing; the addition
 // it guards then runs and fails with the server's message, ending the run.
 TEST_F(UpgradeSequenceTest, GuardedAdditionOnMissingTableFails) {
-    dbupgrade::test::loadInstallation(admin, true);
+    dbupgrade::test::loadInstallation(admin);
     admin.exec("DROP TABLE baza.kurs");
     EXPECT_EQ(upgrade(), std::string("Table 'baza.kurs' doesn't exist"));
     EXPECT_TRUE(hasColumn("baza", "fakturi", "zabeleska"));
@@ -414,7 +407,7 @@ TEST_F(UpgradeSequenceTest, MissingVersionTableStopsAfterNormaWasEmptied) {
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
-        dbupgrade::test::loadInstallation(admin, true);
+        dbupgrade::test::loadInstallation(admin);
         admin.exec(c.setup);
         EXPECT_EQ(upgrade(), c.message);
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.Norma"), Value("0"));
@@ -426,7 +419,7 @@ TEST_F(UpgradeSequenceTest, MissingVersionTableStopsAfterNormaWasEmptied) {
 
 // A failing statement ends the run there: what ran before stays, nothing after runs.
 TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
-    dbupgrade::test::loadInstallation(admin, true);
+    dbupgrade::test::loadInstallation(admin);
     admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
     EXPECT_EQ(upgrade(), std::string("Unknown column 'izjava' in 'fakturi'"));
     EXPECT_EQ(admin.scalar("SELECT pref FROM baza.zemja WHERE zemja='HR'"), Value("EU"));
@@ -441,7 +434,7 @@ TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
 
 // A failure in the second pass leaves `baza` done, `baza1` partly done, no stamp.
 TEST_F(UpgradeSequenceTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
-    dbupgrade::test::loadInstallation(admin, true);
+    dbupgrade::test::loadInstallation(admin);
     admin.exec("DROP TABLE baza1.ima7l");
     EXPECT_EQ(upgrade(), std::string("Table 'baza1.ima7l' doesn't exist"));
     expectReleaseSchema(admin, "baza");

@@ -49,7 +49,7 @@ int pixelsOf(QWidget* widget, const QColor& colour) {
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dbupgrade::test::loadInstallation(admin, true);
+        dbupgrade::test::loadInstallation(admin);
         dir = fs::temp_directory_path() / ("dbupgrade-window-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);

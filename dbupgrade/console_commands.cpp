@@ -1,0 +1,56 @@
+#include "console_commands.h"
+
+#include "components.h"
+#include "release.h"
+#include "upgrade_check.h"
+#include "upgrade_sequence.h"
+
+#include <connection.h>
+#include <error_report.h>
+
+#include <exception>
+#include <string>
+
+namespace dbupgrade {
+namespace {
+
+// The window's two connections, MyConnection1 connected as at window creation.
+struct Session {
+    Session() : components(myConnection1, myConnection2) { myConnection1.connect(); }
+
+    baza::Connection myConnection1{"MyConnection1", "baza", baza::SqlMode::Lenient};
+    baza::Connection myConnection2{"MyConnection2", "test", baza::SqlMode::Lenient};
+    Components components;
+};
+
+} // namespace
+
+int checkCommand(std::ostream& out, std::ostream& err) {
+    try {
+        Session session;
+        const CheckReport report = checkUpgrade(session.components);
+        out << formatCheckReport(report) << std::flush;
+        return report.upToDate() ? 0 : 1;
+    } catch (const std::exception& error) {
+        err << baza::withClosingDot(error.what()) << std::endl;
+        return 2;
+    }
+}
+
+int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
+    try {
+        Session session;
+        activateStagedProgram(files);
+        const auto passes = UpgradeSequence(session.components, std::string(kRelease)).run();
+        for (const PassResult& pass : passes)
+            out << pass.database << ": upgraded to " << kRelease << " (" << pass.statementsRun
+                << " statements run, " << pass.alreadyInPlace << " already in place)\n";
+        out << std::flush;
+        return 0;
+    } catch (const std::exception& error) {
+        err << baza::withClosingDot(error.what()) << std::endl;
+        return 1;
+    }
+}
+
+} // namespace dbupgrade

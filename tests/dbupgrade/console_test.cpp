@@ -1,0 +1,319 @@
+// The real dbupgrade binary on the command line: --check, --run, and the
+// manners of --help, --version, unknown options and a missing display. Every
+// run has neither DISPLAY nor QT_QPA_PLATFORM, as on a server console over ssh.
+#include "database_dump.h"
+#include "installation.h"
+#include "program_run.h"
+#include "temp_folder.h"
+
+#include <command_line.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using baza::Value;
+using baza::test::AdminDb;
+using dbupgrade::test::Baza1;
+using dbupgrade::test::Outcome;
+using dbupgrade::test::Rows;
+
+namespace {
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The password of the scratch server's option file.
+std::string scratchPassword() {
+    std::ifstream in(*baza::test::scratchSettings().optionFile);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("password=", 0) == 0)
+            return line.substr(9);
+    return {};
+}
+
+// The report's line of one step, or empty.
+std::string lineOf(const Outcome& check, const std::string& db, int position) {
+    for (const std::string& line : dbupgrade::test::lines(check.out))
+        if (line.rfind(db + "\t" + std::to_string(position) + "\t", 0) == 0)
+            return line;
+    return {};
+}
+
+class CommandLineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(wine / "drive_c" / "Orvena II");
+        std::ofstream(mainFile()) << "release 19.10.01";
+        std::ofstream(stagedFile()) << "release 19.11.04";
+    }
+    void TearDown() override { dbupgrade::test::dropInstallation(admin); }
+
+    fs::path mainFile() const { return wine / "drive_c" / "Orvena II" / "orvenaII.exe"; }
+    fs::path stagedFile() const { return wine / "drive_c" / "Orvena II" / "orvenaII._"; }
+
+    Outcome dbupgrade(const std::vector<std::string>& options,
+                      dbupgrade::test::Environment environment = {}) {
+        std::vector<std::string> arguments = {dbupgrade::test::dbupgradeBinary()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        environment.emplace("DISPLAY", std::nullopt);
+        environment.emplace("WAYLAND_DISPLAY", std::nullopt);
+        environment.emplace("QT_QPA_PLATFORM", std::nullopt);
+        environment.emplace("WINEPREFIX", wine.string());
+        Outcome outcome = dbupgrade::test::runProgram(arguments, environment);
+        const std::string password = scratchPassword();
+        EXPECT_FALSE(password.empty());
+        EXPECT_EQ(outcome.out.find(password), std::string::npos) << "the password was shown";
+        EXPECT_EQ(outcome.err.find(password), std::string::npos) << "the password was shown";
+        return outcome;
+    }
+    AdminDb admin;
+    dbupgrade::test::TempFolder temp{"dbupgrade-console"};
+    fs::path wine = temp / "wine";
+};
+
+struct LineCase {
+    std::string db;
+    int position;
+    std::string line; // empty: there is no such line
+};
+
+void expectLines(const Outcome& check, const std::vector<LineCase>& cases) {
+    for (const LineCase& c : cases)
+        EXPECT_EQ(lineOf(check, c.db, c.position), c.line) << c.db << " " << c.position;
+}
+
+TEST_F(CommandLineTest, CheckBeforeAnUpgradeNamesWhatIsToDoAndChangesNothing) {
+    dbupgrade::test::loadInstallation(admin);
+    const auto before = dbupgrade::test::dumpInstallation(admin);
+    const auto norma = admin.rows("SELECT * FROM baza.Norma ORDER BY 1");
+
+    const Outcome check = dbupgrade({"--check"});
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+    EXPECT_EQ(check.err, "");
+    expectLines(check,
+                {
+                    {"baza", 1, "baza\t1\talways\t-\ttruncnorma"},
+                    {"baza", 2, "baza\t2\talways\t-\tver"},
+                    {"baza", 4, "baza\t4\tpending\tizjava_p\talterprofakturi"},
+                    {"baza", 6, "baza\t6\tpending\tci1014\tci"},
+                    {"baza", 10, "baza\t10\tpending\tol_u\talterupravitel alterol"},
+                    {"baza", 19, "baza\t19\talways\t-\tqStranski qFirmi AlterS"},
+                    {"baza", 25,
+                     "baza\t25\tpending\tqryOperacii\tcmdOperacii cmdOperaciiNalozi cmdNaloziOpis "
+                     "InsertOperacii"},
+                    {"baza", 26,
+                     "baza\t26\talways\t-\tcmdKorisnik MRNFakturi MRNProFakturi MRNSBroj MRNima4 "
+                     "MRNima7 cmdNalozi AlterVgradeni AlterUslugi"},
+                    {"baza", 27, "baza\t27\tpending\tqryUslugi\tCreateFakUslugi"},
+                    {"baza1", 2, ""},
+                    {"baza1", 4, "baza1\t4\tpending\tizjava_p1\talterprofakturi"},
+                    {"baza1", 10, "baza1\t10\tpartial\tol_u1\talterol"},
+                    {"baza1", 13, "baza1\t13\tpending\tqryNOK1\tAlterNOK1"},
+                    {"baza1", 25,
+                     "baza1\t25\tpartial\tqryOperacii1\tcmdOperaciiNalozi1 cmdNaloziOpis1 "
+                     "InsertOperacii1"},
+                    {"baza1", 26,
+                     "baza1\t26\talways\t-\tcmdKorisnik MRNFakturi1 MRNProFakturi1 MRNSBroj1 "
+                     "MRNima41 MRNima71 cmdNalozi1 AlterVgradeni1 AlterUslugi1"},
+                });
+    // Every step of both passes in the order of the sequence, then the release.
+    const auto all = dbupgrade::test::lines(check.out);
+    ASSERT_EQ(all.size(), 27u + 26u + 1u);
+    std::vector<std::string> order;
+    for (size_t i = 0; i + 1 < all.size(); ++i)
+        order.push_back(all[i].substr(0, all[i].find('\t', all[i].find('\t') + 1)));
+    std::vector<std::string> expected;
+    for (int p = 1; p <= 27; ++p)
+        expected.push_back("baza\t" + std::to_string(p));
+    for (int p = 1; p <= 27; ++p)
+        if (p != 2)
+            expected.push_back("baza1\t" + std::to_string(p));
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(all.back(), "test\tver\t19.10.01");
+
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+              std::vector<std::string>{});
+    EXPECT_EQ(admin.rows("SELECT * FROM baza.Norma ORDER BY 1"), norma);
+    EXPECT_FALSE(norma.empty());
+    EXPECT_EQ(contents(mainFile()), "release 19.10.01") << "no file replacement";
+    EXPECT_TRUE(fs::exists(stagedFile()));
+}
+
+TEST_F(CommandLineTest, CheckAfterACutOffRunAndAfterAFullUpgrade) {
+    dbupgrade::test::loadInstallation(admin, Baza1::None);
+    // Cut off inside step 10: `lica` is out of reach when `alterol` comes.
+    admin.exec("RENAME TABLE baza.lica TO baza.lica_away");
+    ASSERT_NE(dbupgrade::test::runUpgrade(), std::nullopt);
+    admin.exec("RENAME TABLE baza.lica_away TO baza.lica");
+
+    const Outcome cut = dbupgrade({"--check"});
+    EXPECT_EQ(cut.exitCode, 1);
+    expectLines(cut, {
+                         {"baza", 4, "baza\t4\tdone\tizjava_p\t"},
+                         {"baza", 9, "baza\t9\tdone\tzemjaME\t"},
+                         {"baza", 10, "baza\t10\tpartial\tol_u\talterol"},
+                         {"baza", 11, "baza\t11\tpending\tzabeleska_nalozi\talternalozi"},
+                         {"baza1", 1, ""},
+                     });
+    EXPECT_EQ(dbupgrade::test::lines(cut.out).back(), "test\tver\t19.10.01");
+
+    ASSERT_EQ(dbupgrade::test::runUpgrade(), std::nullopt);
+    const Outcome done = dbupgrade({"--check"});
+    EXPECT_EQ(done.exitCode, 0) << done.out;
+    for (const std::string& line : dbupgrade::test::lines(done.out)) {
+        const bool always = line.find("\talways\t-\t") != std::string::npos;
+        const bool finished =
+            std::regex_match(line, std::regex("baza\t[0-9]+\tdone\t[A-Za-z_0-9]+\t"));
+        EXPECT_TRUE(always || finished || line == "test\tver\t19.11.04") << line;
+    }
+    EXPECT_EQ(lineOf(done, "baza", 10), "baza\t10\tdone\tol_u\t");
+}
+
+// A reference probe whose table is missing cannot be judged: the upgrade would
+// run its statement, so the step is pending, and the report is still given.
+TEST_F(CommandLineTest, CheckCountsAProbeOnAMissingTableAsPending) {
+    dbupgrade::test::loadInstallation(admin, Baza1::None);
+    admin.exec("DROP TABLE baza.ci");
+    const Outcome check = dbupgrade({"--check"});
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+    EXPECT_EQ(lineOf(check, "baza", 6), "baza\t6\tpending\tci1014\tci");
+    EXPECT_EQ(dbupgrade::test::lines(check.out).back(), "test\tver\t19.10.01");
+}
+
+TEST_F(CommandLineTest, CheckWithoutServerSaysWhyAndGivesTwo) {
+    dbupgrade::test::loadInstallation(admin, Baza1::None);
+    struct Case {
+        const char* name;
+        std::string optionFile;
+        std::string message;
+    };
+    const std::string wrongPassword = baza::test::privatePath("dbupgrade-wrong-password.cnf");
+    {
+        std::ifstream in(*baza::test::scratchSettings().optionFile);
+        std::ofstream out(wrongPassword);
+        for (std::string line; std::getline(in, line);)
+            out << (line.rfind("password=", 0) == 0 ? "password=Not-The-Right-One" : line) << "\n";
+    }
+    const std::string noServer = (temp / "no-server.cnf").string();
+    std::ofstream(noServer) << "[client]\nhost=127.0.0.1\nport=1\nuser=root\npassword=x\n";
+    const std::vector<Case> cases = {
+        {"wrong password", wrongPassword, "Access denied for user 'root'@'localhost'"},
+        {"no server", noServer, "Can't connect to MySQL server on '127.0.0.1'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome check = dbupgrade({"--check"}, {{"BAZA_TOOLS_CONFIG", c.optionFile}});
+        EXPECT_EQ(check.exitCode, 2);
+        EXPECT_EQ(check.out, "");
+        EXPECT_EQ(check.err.rfind(c.message, 0), 0u) << check.err;
+        EXPECT_EQ(check.err.find("Not-The-Right-One"), std::string::npos);
+    }
+    std::remove(wrongPassword.c_str());
+}
+
+TEST_F(CommandLineTest, RunUpgradesWithoutAWindow) {
+    dbupgrade::test::loadInstallation(admin);
+    const Outcome run = dbupgrade({"--run"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto summary = dbupgrade::test::lines(run.out);
+    ASSERT_EQ(summary.size(), 2u) << run.out;
+    EXPECT_TRUE(std::regex_match(
+        summary[0], std::regex("baza: upgraded to 19\\.11\\.04 \\([0-9]+ statements run, 0 "
+                               "already in place\\)")))
+        << summary[0];
+    // `baza1` was cut off with `alterupravitel` and `cmdOperacii` made.
+    EXPECT_TRUE(std::regex_match(
+        summary[1], std::regex("baza1: upgraded to 19\\.11\\.04 \\([0-9]+ statements run, 2 "
+                               "already in place\\)")))
+        << summary[1];
+    EXPECT_EQ(contents(mainFile()), "release 19.11.04");
+    EXPECT_FALSE(fs::exists(stagedFile()));
+    EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
+    const auto once = dbupgrade::test::dumpInstallation(admin);
+
+    // The same as the window's upgrade of the same installation.
+    dbupgrade::test::loadInstallation(admin);
+    ASSERT_EQ(dbupgrade::test::runUpgrade(), std::nullopt);
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), once),
+              std::vector<std::string>{});
+}
+
+TEST_F(CommandLineTest, RunStopsAtTheFirstErrorWithItsMessageAndOne) {
+    struct Case {
+        const char* setup;
+        std::string message; // with the "." rule of the error box
+        Value baza1Operacii;
+    };
+    const std::vector<Case> cases = {
+        {"ALTER TABLE baza.fakturi DROP COLUMN izjava", "Unknown column 'izjava' in 'fakturi'\n",
+         "0"},
+        {"DROP TABLE baza1.ima7l", "Table 'baza1.ima7l' doesn't exist.\n", "19"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        dbupgrade::test::loadInstallation(admin);
+        admin.exec(c.setup);
+        const Outcome run = dbupgrade({"--run"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.10.01"}}));
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), c.baza1Operacii);
+    }
+}
+
+TEST_F(CommandLineTest, HelpVersionAndRefusedOptions) {
+    struct Case {
+        std::vector<std::string> options;
+        int exitCode;
+        std::string outStarts, errStarts;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "Usage: dbupgrade [options]", ""},
+        {{"--version"}, 0, "dbupgrade " + baza::toolsVersion().toStdString() + "\n", ""},
+        {{"--bogus"}, baza::usageExitCode, "", "dbupgrade: Unknown option 'bogus'."},
+        {{"stray"}, baza::usageExitCode, "", "dbupgrade: Unexpected argument 'stray'."},
+        {{"--check", "--run"}, baza::usageExitCode, "", "dbupgrade: --check and --run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        const Outcome outcome = dbupgrade(c.options);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.out.rfind(c.outStarts, 0), 0u) << outcome.out;
+        EXPECT_EQ(outcome.err.rfind(c.errStarts, 0), 0u) << outcome.err;
+        if (c.exitCode == baza::usageExitCode && c.options.front() != "--check") {
+            EXPECT_NE(outcome.err.find("Usage: dbupgrade"), std::string::npos);
+        }
+    }
+    const Outcome help = dbupgrade({"--help"});
+    for (const char* option : {"--check", "--run", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(contents(mainFile()), "release 19.10.01") << "nothing ran";
+}
+
+TEST_F(CommandLineTest, WindowWithoutDisplaySaysSoInOneLine) {
+    dbupgrade::test::loadInstallation(admin, Baza1::None);
+    const Outcome window = dbupgrade({});
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_EQ(window.out, "");
+    const auto said = dbupgrade::test::lines(window.err);
+    ASSERT_EQ(said.size(), 1u) << window.err;
+    EXPECT_NE(said[0].find("no display"), std::string::npos);
+    EXPECT_NE(said[0].find("xvfb-run"), std::string::npos);
+    EXPECT_EQ(contents(mainFile()), "release 19.10.01") << "the window never opened";
+    EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.10.01"}}));
+}
+
+} // namespace
