@@ -7,6 +7,7 @@
 #   install_tree_test.sh BUILD_DIR SOURCE_DIR VERSION
 # shellcheck source=tests/install/lib.sh
 . "$(dirname "$0")/lib.sh"
+: "${BAZA_TOOLS_CONFIG:?must name the option file of the scratch server (scripts/scratch-db start)}"
 
 installed=$work/installed
 install_into "$installed"
@@ -80,19 +81,32 @@ check_no_match "tariffload --sample without a sample: standard error" "$source_d
 check_eq "tariffload --sample without a sample: y2019 columns in tarifi" 0 "$(has_y2019)"
 
 # dbupgrade --check needs no display; 1 while something is pending, 0 when
-# nothing is, 2 when the server cannot be reached.
+# nothing is, 2 when the server cannot be reached. Its report has a line per
+# step and database with the step's state, and the release in test.ver.
+tab=$'\t'
+# check_upgrade OPTION_FILE WHAT EXIT_CODE STDOUT_REGEX STDOUT_NOT_REGEX STDERR_REGEX
+# (an empty STDOUT_REGEX or STDERR_REGEX: nothing at all on that stream)
 check_upgrade() {
   run_captured "$work/check" env -u DISPLAY -u QT_QPA_PLATFORM BAZA_TOOLS_CONFIG="$1" \
     "$moved/bin/dbupgrade" --check
-  check_eq "dbupgrade --check ($2): exit code" "$3" "$(cat "$work/check.rc")"
-  check_no_match "dbupgrade --check ($2): standard error" "no display" "$(cat "$work/check.err")"
+  local what="dbupgrade --check ($2)" out err
+  out=$(cat "$work/check.out")
+  err=$(cat "$work/check.err")
+  check_eq "$what: exit code" "$3" "$(cat "$work/check.rc")"
+  if [ -n "$4" ]; then check_match "$what: standard output" "$4" "$out"; else check_eq "$what: standard output" "" "$out"; fi
+  [ -z "$5" ] || check_no_match "$what: standard output" "$5" "$out"
+  if [ -n "$6" ]; then check_match "$what: standard error" "$6" "$err"; else check_eq "$what: standard error" "" "$err"; fi
+  check_no_match "$what: standard error" "no display" "$err"
 }
 load_pre_release
-check_upgrade "$BAZA_TOOLS_CONFIG" "the previous release" 1
-check_upgrade "$(unreachable_option_file)" "no server" 2
+check_upgrade "$BAZA_TOOLS_CONFIG" "the previous release" 1 \
+  "^baza$tab[0-9]+${tab}pending$tab" "" ""
+check_upgrade "$BAZA_TOOLS_CONFIG" "the previous release" 1 "^test${tab}ver${tab}19\.10\.01\$" "" ""
+check_upgrade "$(unreachable_option_file)" "no server" 2 "" "" "Can't connect"
 run_captured "$work/run" timeout 120 "$moved/bin/dbupgrade" --run
 check_eq "dbupgrade --run: exit code" 0 "$(cat "$work/run.rc")"
 check_eq "dbupgrade --run: release in test.ver" "$version" "$(sql -N -e 'SELECT ver FROM test.ver')"
-check_upgrade "$BAZA_TOOLS_CONFIG" "upgraded" 0
+check_upgrade "$BAZA_TOOLS_CONFIG" "upgraded" 0 \
+  "^test${tab}ver${tab}${version//./\\.}\$" "${tab}pending$tab" ""
 
 finish
