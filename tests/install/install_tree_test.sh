@@ -34,8 +34,8 @@ cd "$work/cwd" || exit 1
 export WINEPREFIX=$work/wine
 on_exit+=(drop_databases)
 
-# tariffload --sample in one fresh database: its exit code and standard error
-# in $work/tariffload.{rc,err}.
+# tariffload --sample in one fresh database: its exit code, standard output and
+# standard error in $work/tariffload.{rc,out,err}.
 load_sample() {
   load_pre_release
   run_captured "$work/tariffload" timeout 120 "$moved/bin/tariffload" --sample
@@ -79,6 +79,14 @@ check_match "tariffload --sample without a sample: standard error" \
   "$moved/(bin/\.\./)?share/baza-tools" "$err"
 check_no_match "tariffload --sample without a sample: standard error" "$source_dir" "$err"
 check_eq "tariffload --sample without a sample: y2019 columns in tarifi" 0 "$(has_y2019)"
+
+# The official list where a site puts it: plain tariffload loads it.
+cp "$source_dir/tests/fixtures/tariffload_small.txt" "$moved/share/baza-tools/tariff_2019.txt"
+load_pre_release
+run_captured "$work/tariffload" timeout 120 "$moved/bin/tariffload"
+check_eq "tariffload with the official list in the moved tree: exit code" 0 "$(cat "$work/tariffload.rc")"
+check_eq "tariffload with the official list in the moved tree: tariff codes of 2019" \
+  "$(cut -f1 "$source_dir/tests/fixtures/tariffload_small.txt")" "$(codes_2019)"
 
 # dbupgrade --check needs no display; 1 while something is pending, 0 when
 # nothing is, 2 when the server cannot be reached. Its report has a line per
