@@ -39,6 +39,14 @@ const Lines c = {
     "0, 0, 1, '2019-01-01', '2019-12-31')",
 };
 
+const Lines qTarifi = {"select *", "from tarifi"};
+
+const Lines qTarifaCollation = {
+    "SELECT collation_name",
+    "FROM information_schema.columns",
+    "WHERE table_schema=DATABASE() AND table_name='tarifi' AND column_name='tarifa'",
+};
+
 const Lines q2019 = {"select tarifa", "from tarifi", "where y2019=1", "limit 1"};
 
 const Lines qBaza1 = {

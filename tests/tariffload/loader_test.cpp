@@ -326,6 +326,7 @@ struct InterruptCase {
     const char* db;
     Db baza;
     size_t rowsBeforeKill;
+    bool indexed; // tarifi with its index on `tarifa`
 };
 
 std::ostream& operator<<(std::ostream& out, const InterruptCase& c) {
@@ -345,6 +346,8 @@ TEST_P(Interrupted, NextStartFinishesTheLoad) {
         prepare(setup, "baza", c.baza);
         loadInterruptFixture(setup, "baza1");
     }
+    if (!c.indexed)
+        setup.exec(std::string("ALTER TABLE `") + c.db + "`.tarifi DROP INDEX tarifa");
 
     {
         baza::test::CapturedReports reports;
@@ -386,8 +389,11 @@ TEST_P(Interrupted, NextStartFinishesTheLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Interrupted,
-    ::testing::Values(InterruptCase{"Baza", "baza", Db::Fresh, indexOf("2905110000") + 500},
-                      InterruptCase{"Baza1", "baza1", Db::Loaded, indexOf("2905110000") + 1}),
+    ::testing::Values(
+        InterruptCase{"Baza", "baza", Db::Fresh, indexOf("2905110000") + 500, true},
+        InterruptCase{"Baza1", "baza1", Db::Loaded, indexOf("2905110000") + 1, true},
+        InterruptCase{"BazaWithoutIndex", "baza", Db::Fresh, indexOf("2905110000") + 500, false},
+        InterruptCase{"Baza1WithoutIndex", "baza1", Db::Loaded, indexOf("2905110000") + 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Cut off between the new columns and the first merged row: the 2018 values

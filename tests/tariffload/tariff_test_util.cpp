@@ -1,5 +1,8 @@
 #include "tariff_test_util.h"
 
+#include <catalogue.h>
+#include <statement.h>
+
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,12 @@ std::string asDecimal(const std::string& rate) {
     if (dot == std::string::npos)
         return rate + ".00";
     return rate + std::string(2 - (rate.size() - dot - 1), '0');
+}
+
+void stage(baza::Connection& conn, const TariffData& data) {
+    baza::Statement(conn, "drop", catalogue::drop).execute();
+    baza::Statement(conn, "CreateTarifi", catalogue::CreateTarifi).execute();
+    baza::Statement(conn, "InsertTarifi", data.insertLines()).execute();
 }
 
 void loadMergeFixture(baza::test::AdminDb& admin, const std::string& database) {

@@ -7,8 +7,13 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace baza {
+class Connection;
+}
 
 namespace tariffload::test {
 
@@ -24,6 +29,9 @@ const TariffData& smallData();
 
 // "17.5" -> "17.50", "0" -> "0.00": how decimal(5,2) reads a rate back.
 std::string asDecimal(const std::string& rate);
+
+// Staging as the loader does it, with its statements: drop, create, fill.
+void stage(baza::Connection& conn, const TariffData& data);
 
 // `database` holding the tarifi of the merge cases (tariffload_merge.sql).
 void loadMergeFixture(baza::test::AdminDb& admin, const std::string& database);
