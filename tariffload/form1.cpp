@@ -2,12 +2,15 @@
 
 #include <error_report.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+
+#include <cstdio>
 
 namespace tariffload {
 namespace {
@@ -21,11 +24,11 @@ void clickFromCode(QPushButton* button) {
 
 } // namespace
 
-TForm1::TForm1(baza::ConnectionSettings settings, const std::string& dataPath)
+TForm1::TForm1(baza::ConnectionSettings settings, TariffData data)
     : MyConnection1_(std::make_unique<baza::Connection>(
-          "MyConnection1", "baza", baza::SqlMode::Lenient, std::move(settings))) {
+          "MyConnection1", "baza", baza::SqlMode::Lenient, std::move(settings))),
+      data_(std::move(data)) {
     MyConnection1_->connect();
-    data_ = TariffData::load(dataPath);
     LoaderView& view = *this;
     loader_ = std::make_unique<Loader>(*MyConnection1_, data_, view);
 
@@ -87,17 +90,29 @@ bool TForm1::event(QEvent* event) {
     return handled;
 }
 
+template <class Handler> void TForm1::runOrEnd(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", baza::moduleFileName().c_str(),
+                     baza::withClosingDot(error.what()).c_str());
+        baza::reportError(error);
+        exitCode_ = 1;
+        close();
+    }
+}
+
 void TForm1::FormActivate() {
-    baza::runHandler([&] { clickFromCode(Button2); });
+    runOrEnd([&] { clickFromCode(Button2); });
 }
 
 void TForm1::Button2Click() {
     ++driverRuns_;
-    baza::runHandler([&] { loader_->Button2Click(); });
+    runOrEnd([&] { loader_->Button2Click(); });
 }
 
 void TForm1::Button1Click() {
-    baza::runHandler([&] { loader_->Button1Click(); });
+    runOrEnd([&] { loader_->Button1Click(); });
 }
 
 void TForm1::setMarker(const std::string& text) {

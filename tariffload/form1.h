@@ -21,16 +21,17 @@ namespace tariffload {
 class TForm1 : public QWidget, private LoaderView {
     Q_OBJECT
   public:
-    // Connects MyConnection1 and reads the tariff data file; either failure
-    // raises baza::DbError and no window is built.
-    explicit TForm1(baza::ConnectionSettings settings = baza::ConnectionSettings::fromEnvironment(),
-                    const std::string& dataPath = tariffDataPath());
+    // Connects MyConnection1 for loading `data`; a failure raises
+    // baza::DbError and no window is built.
+    TForm1(baza::ConnectionSettings settings, TariffData data);
     ~TForm1() override;
 
     baza::Connection& MyConnection1() { return *MyConnection1_; }
     Loader& loader() { return *loader_; }
     // How many times the driver was started (once per program start).
     int driverRuns() const { return driverRuns_; }
+    // The program's exit code: 1 once a run has stopped on an error.
+    int exitCode() const { return exitCode_; }
 
     void FormActivate();
     void Button2Click();
@@ -40,6 +41,11 @@ class TForm1 : public QWidget, private LoaderView {
     bool event(QEvent* event) override;
 
   private:
+    // Runs a handler; an error is shown, also written to standard error, and
+    // ends the program with exit code 1 once the box is dismissed: nobody
+    // attends the window, and what the run left is taken up by the next start.
+    template <class Handler> void runOrEnd(Handler&& handler);
+
     void setMarker(const std::string& text) override;
     std::string marker() const override;
     void setBar(int position) override;
@@ -57,6 +63,7 @@ class TForm1 : public QWidget, private LoaderView {
     QPushButton* Button2 = nullptr;
     bool activated_ = false;
     int driverRuns_ = 0;
+    int exitCode_ = 0;
 };
 
 } // namespace tariffload

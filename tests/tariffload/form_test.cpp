@@ -1,5 +1,5 @@
 // The loader window, offscreen: its parts, the driver started by the first
-// activation only, an error that leaves the window open, start-up failures.
+// activation only, an error that ends the program with exit code 1, start-up failures.
 #include "tariff_test_util.h"
 
 #include <captured_reports.h>
@@ -16,9 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
-
-#include <fstream>
 
 using namespace tariffload;
 using namespace tariffload::test;
@@ -47,7 +44,7 @@ void activate(TForm1& w) {
 TEST(Form1, HasTheLoaderParts) {
     baza::test::AdminDb admin;
     prepareLoaded(admin, "baza");
-    TForm1 w(baza::test::scratchSettings(), smallDataPath());
+    TForm1 w(baza::test::scratchSettings(), smallData());
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("ЦАРИНСКА ТАРИФА 2019"));
     EXPECT_EQ(w.size(), QSize(563, 375));
@@ -103,7 +100,7 @@ TEST(Form1, FirstActivationRunsTheDriverOnceAndCloses) {
     admin.loadPreRelease("baza");
     admin.dropDatabase("baza1");
     baza::test::CapturedReports reports;
-    TForm1 w(baza::test::scratchSettings(), smallDataPath());
+    TForm1 w(baza::test::scratchSettings(), smallData());
     w.show();
     w.activateWindow();
     waitUntil([&] { return w.driverRuns() > 0 && !w.isVisible(); });
@@ -117,27 +114,32 @@ TEST(Form1, FirstActivationRunsTheDriverOnceAndCloses) {
     EXPECT_EQ(w.driverRuns(), 1);
 }
 
-TEST(Form1, ErrorLeavesTheWindowOpenAndIsNotRunAgain) {
+// Nobody attends the window: after the error box the window closes and the
+// program's exit code is 1; the driver is not started again.
+TEST(Form1, ErrorEndsTheProgramWithExitCode1) {
     baza::test::AdminDb admin;
     admin.loadPreRelease("baza");
     admin.exec("ALTER TABLE baza.tarifi ADD COLUMN em2018 char(3) NOT NULL");
     admin.dropDatabase("baza1");
     baza::test::CapturedReports reports;
-    TForm1 w(baza::test::scratchSettings(), smallDataPath());
+    TForm1 w(baza::test::scratchSettings(), smallData());
+    EXPECT_EQ(w.exitCode(), 0);
     w.show();
+    testing::internal::CaptureStderr();
     w.activateWindow();
-    waitUntil([&] { return w.driverRuns() > 0; });
+    waitUntil([&] { return w.driverRuns() > 0 && !w.isVisible(); });
+    const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(w.driverRuns(), 1);
     ASSERT_EQ(reports.all().size(), 1u);
     EXPECT_EQ(reports.all()[0].title, baza::programTitle());
     EXPECT_EQ(reports.all()[0].text, "Duplicate column name 'em2018'"); // "'" sorts before "."
-    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(err, baza::moduleFileName() + ": Duplicate column name 'em2018'\n");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 1);
     EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), "1");
     EXPECT_EQ(w.findChild<QProgressBar*>("bar")->value(), 10);
-    EXPECT_FALSE(w.findChild<QPushButton*>("Button2")->isEnabled());
     activate(w);
     EXPECT_EQ(w.driverRuns(), 1);
-    w.close();
 }
 
 // The driver's clicks from code run the click handler of a hidden button, and
@@ -149,7 +151,7 @@ TEST_P(ClickFromCode, RunsTheHandlerOfADisabledButton) {
     prepareLoaded(admin, "baza");
     admin.loadPreRelease("baza1");
     baza::test::CapturedReports reports;
-    TForm1 w(baza::test::scratchSettings(), smallDataPath());
+    TForm1 w(baza::test::scratchSettings(), smallData());
     auto* button = w.findChild<QPushButton*>(GetParam());
     ASSERT_NE(button, nullptr);
     button->setEnabled(false);
@@ -172,7 +174,7 @@ TEST(Form1, ConnectionFailureAtCreationIsAnApplicationError) {
     bad.optionFile = cnf;
     baza::test::CapturedReports reports;
     try {
-        TForm1 w(bad, smallDataPath());
+        TForm1 w(bad, smallData());
         FAIL() << "window built";
     } catch (const baza::DbError& e) {
         EXPECT_NE(std::string(e.what()).find("Access denied"), std::string::npos) << e.what();
@@ -184,27 +186,6 @@ TEST(Form1, ConnectionFailureAtCreationIsAnApplicationError) {
                   "Exception DbError in module " + baza::moduleFileName() + " at ", 0),
               0u)
         << reports.all()[0].text;
-}
-
-TEST(Form1, BrokenDataFileStopsTheStartBeforeAnyWrite) {
-    baza::test::AdminDb admin;
-    admin.loadPreRelease("baza");
-    const auto before = tarifiRows(admin, "baza");
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("tariff_2019.txt").toStdString();
-    {
-        std::ofstream out(path);
-        out << "0101210000\tPCS\t0\t5\n0101290000\tPCS\t0');--\t5\n";
-    }
-    try {
-        TForm1 w(baza::test::scratchSettings(), path);
-        FAIL() << "window built";
-    } catch (const baza::DbError& e) {
-        EXPECT_NE(std::string(e.what()).find(path + ", line 2:"), std::string::npos) << e.what();
-    }
-    EXPECT_FALSE(tableExists(admin, "baza", "tarifa2019"));
-    EXPECT_FALSE(columnExists(admin, "baza", "tarifi", "y2019"));
-    EXPECT_EQ(tarifiRows(admin, "baza"), before);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(Program, LoadsBothDatabasesAndEndsByItself) {
     Xvfb x;
     QProcess p;
     p.setProcessEnvironment(programEnvironment(x, *baza::test::scratchSettings().optionFile));
-    p.start(program, {});
+    p.start(program, {"--sample"});
     ASSERT_TRUE(p.waitForStarted());
     const bool ended = p.waitForFinished(180000);
     if (!ended)

@@ -18,7 +18,7 @@ class Connection;
 namespace tariffload::test {
 
 inline std::string shippedDataPath() {
-    return baza::test::sourcePath("tariffload/data/tariff_2019.txt");
+    return baza::test::sourcePath("tariffload/data/tariff_2019.sample.txt");
 }
 inline std::string smallDataPath() {
     return baza::test::fixturePath("tariffload_small.txt");
