@@ -94,13 +94,23 @@ void expectMerged(baza::test::AdminDb& admin, const std::string& database, const
     EXPECT_EQ(tableExists(admin, database, "tarifa2019"), !stagingDropped) << database;
 }
 
-std::string wrongPasswordOptionFile() {
-    const std::string path = baza::test::privatePath("tariffload-wrong-password.cnf");
+std::string optionFileFor(const std::string& name, const std::string& user,
+                          const std::string& password) {
+    const std::string path = baza::test::privatePath(name);
     std::ifstream in(*baza::test::scratchSettings().optionFile);
     std::ofstream out(path);
-    for (std::string line; std::getline(in, line);)
-        out << (line.rfind("password=", 0) == 0 ? "password=wrong" : line) << "\n";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("password=", 0) == 0)
+            line = "password=" + password;
+        else if (line.rfind("user=", 0) == 0)
+            line = "user=" + user;
+        out << line << "\n";
+    }
     return path;
+}
+
+std::string wrongPasswordOptionFile() {
+    return optionFileFor("tariffload-wrong-password.cnf", "root", "wrong");
 }
 
 std::vector<std::string> statementsSentBy(baza::test::AdminDb& admin, unsigned long thread,

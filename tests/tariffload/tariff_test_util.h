@@ -49,7 +49,11 @@ bool columnExists(baza::test::AdminDb& admin, const std::string& database, const
 void expectMerged(baza::test::AdminDb& admin, const std::string& database, const TariffData& data,
                   bool stagingDropped = true);
 
-// The scratch server's option file with a wrong password, in its private folder.
+// The scratch server's option file with another user and password, in its
+// private folder under `name`.
+std::string optionFileFor(const std::string& name, const std::string& user,
+                          const std::string& password);
+// The scratch server's option file with a wrong password.
 std::string wrongPasswordOptionFile();
 
 // The statements (Query and Execute) that connection `thread` sent while `run`
