@@ -1,8 +1,8 @@
 // tariffload: loads the 2019 customs tariff into tarifi of baza and baza1,
 // unattended, and ends when done.
-#include "form1.h"
 #include "tariff_list_2019.h"
 #include "tariff_list_location.h"
+#include "tariff_window.h"
 
 #include <command_line.h>
 #include <error_report.h>
@@ -47,13 +47,13 @@ int main(int argc, char** argv) {
         return 1;
 
     QApplication app(argc, argv);
-    std::unique_ptr<tariffload::TForm1> w;
+    std::unique_ptr<tariffload::TariffWindow> w;
     try {
         tariffload::TariffData data = tariffload::TariffData::load(
             tariffload::tariffListPath(choice, tariffload::dataFolder()));
         tariffload::requireWhole2019List(data);
-        w = std::make_unique<tariffload::TForm1>(baza::ConnectionSettings::fromEnvironment(),
-                                                 std::move(data));
+        w = std::make_unique<tariffload::TariffWindow>(baza::ConnectionSettings::fromEnvironment(),
+                                                       std::move(data));
     } catch (const std::exception& e) {
         baza::reportStartupError(e);
         return 1;

@@ -18,24 +18,25 @@ class QPushButton;
 
 namespace tariffload {
 
-class TForm1 : public QWidget, private LoaderView {
+// The window `Form1`. Its event handlers carry the names of what they do; the
+// given names of the components they answer stand beside them.
+class TariffWindow : public QWidget, private LoaderView {
     Q_OBJECT
   public:
     // Connects MyConnection1 for loading `data`; a failure raises
     // baza::DbError and no window is built.
-    TForm1(baza::ConnectionSettings settings, TariffData data);
-    ~TForm1() override;
+    TariffWindow(baza::ConnectionSettings settings, TariffData data);
+    ~TariffWindow() override;
 
-    baza::Connection& MyConnection1() { return *MyConnection1_; }
-    Loader& loader() { return *loader_; }
-    // How many times the driver was started (once per program start).
-    int driverRuns() const { return driverRuns_; }
     // The program's exit code: 1 once a run has stopped on an error.
     int exitCode() const { return exitCode_; }
 
-    void FormActivate();
-    void Button2Click();
-    void Button1Click();
+    // FormActivate: the first activation starts the driver.
+    void onActivated();
+    // Button2Click: the driver and the baza run.
+    void loadBaza();
+    // Button1Click: the baza1 run, started by the driver.
+    void loadBaza1();
 
   protected:
     bool event(QEvent* event) override;
@@ -47,22 +48,20 @@ class TForm1 : public QWidget, private LoaderView {
     template <class Handler> void runOrEnd(Handler&& handler);
 
     void setMarker(const std::string& text) override;
-    std::string marker() const override;
     void setBar(int position) override;
     void stepBar() override;
     void disableDriver() override;
     void startBaza1Run() override;
     void closeWindow() override;
 
-    std::unique_ptr<baza::Connection> MyConnection1_;
+    std::unique_ptr<baza::Connection> connection_; // MyConnection1
     TariffData data_;
     std::unique_ptr<Loader> loader_;
-    QLabel* Label1 = nullptr;
-    QProgressBar* bar = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QLabel* marker_ = nullptr;            // Label1
+    QProgressBar* progress_ = nullptr;    // bar
+    QPushButton* baza1Button_ = nullptr;  // Button1, hidden
+    QPushButton* driverButton_ = nullptr; // Button2, hidden
     bool activated_ = false;
-    int driverRuns_ = 0;
     int exitCode_ = 0;
 };
 
