@@ -37,6 +37,7 @@ class TariffMerge {
     // Each staged row: the rows of its code updated, or one row inserted.
     void walk(const ProgressStep& step, StepOrder order);
 
+  private:
     baza::Statement c1;
     baza::Statement c2;
     baza::Query dopolna;
@@ -46,7 +47,6 @@ class TariffMerge {
     baza::Query qTarifi;
     baza::Query qTarifaCollation;
 
-  private:
     // Can the staged codes be matched here, by the rule of that collation,
     // instead of by one query on the server per code?
     bool codesMatchHere();
