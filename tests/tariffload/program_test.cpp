@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,6 +27,12 @@ using namespace tariffload::test;
 namespace {
 
 const QString program = QString(BAZA_BIN_DIR) + "/tariffload";
+
+// The title of the program's error boxes, as baza::programTitle() gives it in
+// the program: its file name without extension.
+QString programTitle(const QString& binary = program) {
+    return QFileInfo(binary).completeBaseName();
+}
 
 struct Outcome {
     bool ended = false;
@@ -104,32 +111,26 @@ Outcome run(const QStringList& arguments, const QProcessEnvironment& env,
     return o;
 }
 
-// An X server without a window manager for the runs that show a box.
+// An X server without a window manager for the runs that show a box. Xvfb
+// picks a free display itself, so that two test runs cannot take the same one.
 class Xvfb {
   public:
     Xvfb() {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
             QStandardPaths::findExecutable("xdotool").isEmpty())
             return;
-        for (int n = 71; n < 99; ++n)
-            if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) &&
-                !QFile::exists(QString("/tmp/.X%1-lock").arg(n))) {
-                display_ = QString(":%1").arg(n);
-                break;
-            }
-        if (display_.isEmpty())
+        process_.start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!process_.waitForStarted())
             return;
-        process_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!process_.waitForStarted()) {
-            display_.clear();
-            return;
-        }
         QElapsedTimer t;
         t.start();
-        while (!QFile::exists("/tmp/.X11-unix/X" + display_.mid(1)) && t.elapsed() < 10000)
-            QThread::msleep(50);
-        if (!QFile::exists("/tmp/.X11-unix/X" + display_.mid(1)))
-            display_.clear();
+        while (!process_.canReadLine() && process_.state() == QProcess::Running &&
+               t.elapsed() < 10000)
+            process_.waitForReadyRead(200);
+        const QString number = QString::fromLatin1(process_.readLine()).trimmed();
+        if (!number.isEmpty())
+            display_ = ":" + number;
     }
     ~Xvfb() {
         process_.terminate();
@@ -387,7 +388,7 @@ TEST_F(Program, ARunErrorEndsTheProgramAndTheNextStartCompletes) {
         admin.loadPreRelease("baza");
         admin.recreateDatabase("tl_hold");
         admin.exec("RENAME TABLE baza.tarifi TO tl_hold.tarifi");
-        const Outcome o = run({"--sample"}, environment(display()), "tariffload");
+        const Outcome o = run({"--sample"}, environment(display()), programTitle());
         ASSERT_TRUE(o.ended);
         EXPECT_EQ(o.exitCode, 1) << o;
         EXPECT_EQ(o.err, "tariffload: Table 'baza.tarifi' doesn't exist.\n");
@@ -401,7 +402,8 @@ TEST_F(Program, ARunErrorEndsTheProgramAndTheNextStartCompletes) {
         SCOPED_TRACE("a read-only server");
         admin.loadPreRelease("baza");
         ReadOnlyServer readOnly(admin);
-        const Outcome o = run({"--sample"}, environment(display(), readOnly.config), "tariffload");
+        const Outcome o =
+            run({"--sample"}, environment(display(), readOnly.config), programTitle());
         ASSERT_TRUE(o.ended);
         EXPECT_EQ(o.exitCode, 1) << o;
         EXPECT_NE(o.err.find("read-only"), std::string::npos) << o.err;
