@@ -14,10 +14,18 @@ const std::vector<PersonsColumn>& personsColumns() {
     return columns;
 }
 
+const char* const kChangedElsewhereMessage =
+    "Лицето е променето од друг корисник. Освежете за да ги видите промените.";
+
 PersonsList::PersonsList(baza::ConnectionSettings settings)
     : MyConnection1("MyConnection1", "baza", baza::SqlMode::Strict, std::move(settings)),
       MyQuery1(MyConnection1, "MyQuery1", {"select *", "FROM lica", "where id>2"}),
-      model_(std::make_unique<PersonsModel>(*this)) {}
+      model_(std::make_unique<PersonsModel>(*this)) {
+    // The operator's pending changes outlive a server restart.
+    MyConnection1.setReconnects(true);
+    // Never overwrite what another user changed since the list was read.
+    MyQuery1.setUpdateMode(baza::Query::UpdateMode::ByChangedColumns);
+}
 
 PersonsList::~PersonsList() = default;
 
@@ -60,9 +68,14 @@ void PersonsList::deleteCurrent() {
 
 void PersonsList::save() {
     restructure([&] {
-        MyQuery1.applyUpdates();
-        MyQuery1.close();
-        MyQuery1.open();
+        MyQuery1.rowCount(); // the closed-dataset error
+        MyConnection1.reconnectIfLost();
+        try {
+            MyQuery1.applyUpdates();
+        } catch (const baza::RowChangedError&) {
+            throw baza::DbError(kChangedElsewhereMessage);
+        }
+        MyQuery1.reread();
     });
 }
 
@@ -71,10 +84,9 @@ void PersonsList::refresh() {
     if (isOpen() && currentRow() >= 0 && state() != State::Insert)
         id = MyQuery1.field("id");
     restructure([&] {
-        if (!isOpen())
-            MyQuery1.rowCount(); // the closed-dataset error
-        MyQuery1.close();
-        MyQuery1.open();
+        MyQuery1.rowCount(); // the closed-dataset error
+        MyConnection1.reconnectIfLost();
+        MyQuery1.reread();
         if (!id)
             return;
         const int idIndex = MyQuery1.fieldIndex("id");

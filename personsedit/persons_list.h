@@ -24,6 +24,10 @@ const std::vector<PersonsColumn>& personsColumns();
 // Index of the masked column.
 constexpr int kPasswordColumn = 4;
 
+// The save's refusal of a change to a person that another user has changed
+// or deleted since the list was read.
+extern const char* const kChangedElsewhereMessage;
+
 class PersonsList {
   public:
     using State = baza::Query::State;
@@ -52,7 +56,8 @@ class PersonsList {
     void newPerson();
     // "бриши": discard a new record, or delete the current row into the cache.
     void deleteCurrent();
-    // "запиши": write every cached change, then read the list anew.
+    // "запиши": write every cached change, then read the list anew. A lost
+    // connection (a server restarted since) connects again first.
     void save();
     // Reads the list anew; the current row stays current where it still exists.
     void refresh();

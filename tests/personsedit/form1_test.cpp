@@ -378,6 +378,19 @@ TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice)
     EXPECT_EQ(list().state(), State::Browse);
 }
 
+TEST_F(Form1Test, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords) {
+    start();
+    gridCurrent(1, 5);
+    typeText("гостин");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    admin.exec("UPDATE baza.lica SET status='шеф' WHERE id=4");
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_EQ(reports.only(), kChangedElsewhereMessage);
+    EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
+    EXPECT_EQ(list().query().pendingUpdates(), 1u);
+    EXPECT_EQ(cell(1, 5), "гостин") << "the window keeps the operator's change";
+}
+
 TEST_F(Form1Test, FailedOpeningLeavesEveryButtonOnAClosedDataset) {
     start(settingsWith("password", "not-the-password"));
     ASSERT_EQ(reports.all().size(), 1u);

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mysql.h>
-
 using namespace personsedit;
 using namespace personsedit::test;
 using baza::Value;
@@ -357,23 +355,6 @@ TEST_F(PersonsListTest, DuplicateKeyIsRefusedWithTheServersMessage) {
     list.setFieldText(list.currentRow(), kUser, "goran");
     EXPECT_EQ(errorOf([&] { list.save(); }), "Duplicate entry 'goran' for key 'user'");
     EXPECT_EQ(list.query().pendingUpdates(), 1u);
-}
-
-TEST_F(PersonsListTest, LostConnectionKeepsThePendingChanges) {
-    const Rows before = allPersons(admin);
-    list.openAndStartNew();
-    list.setFieldText(list.currentRow(), kIme, "Изгубен");
-    list.moveTo(0);
-    list.setFieldText(0, kStatus, "друго");
-    const unsigned long session = mysql_thread_id(list.connection().handle());
-    admin.exec("KILL " + std::to_string(session));
-    const std::string message = errorOf([&] { list.save(); });
-    EXPECT_TRUE(message == "Lost connection to MySQL server during query" ||
-                message == "MySQL server has gone away")
-        << message;
-    EXPECT_EQ(list.query().pendingUpdates(), 2u);
-    EXPECT_EQ(list.rowCount(), 5);
-    EXPECT_EQ(allPersons(admin), before);
 }
 
 TEST_F(PersonsListTest, PasswordsAreStoredExactlyAndMaskedCharacterForCharacter) {
