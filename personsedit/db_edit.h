@@ -16,8 +16,6 @@ class DbEdit : public QLineEdit {
     DbEdit(PersonsModel& model, int column, QWidget* parent);
 
     int column() const { return column_; }
-    // Text typed but not yet in the record?
-    bool isDirty() const { return dirty_; }
     // Takes the typed text into the current record.
     void flush();
     // Shows the current record's value, dropping any typed text.

@@ -68,8 +68,9 @@ class Form1Test : public ::testing::Test {
         return grid()->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
     }
     QAction* menuAction(const QString& text) {
-        QList<QMenu*> menus = grid()->contextMenu()->findChildren<QMenu*>();
-        menus << grid()->contextMenu();
+        auto* menu = grid()->findChild<QMenu*>("SMDBGrid1Menu");
+        QList<QMenu*> menus = menu->findChildren<QMenu*>();
+        menus << menu;
         for (QMenu* menu : menus)
             for (QAction* action : menu->actions())
                 if (action->text() == text)
