@@ -26,7 +26,8 @@ QFont tahoma(int pixels) {
 } // namespace
 
 TForm1::TForm1(baza::ConnectionSettings settings, QWidget* parent)
-    : QWidget(parent), list_(std::make_unique<PersonsList>(std::move(settings))) {
+    : QWidget(parent), list_(std::make_unique<PersonsList>(std::move(settings))),
+      model_(std::make_unique<PersonsModel>(*list_)) {
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("ЛИЦА"));
     // 920 x 323 outside, under the usual Windows frame.
@@ -47,7 +48,7 @@ TForm1::TForm1(baza::ConnectionSettings settings, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-    // The controls go before the list they show.
+    // The controls go before the model and the list they show.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -77,7 +78,7 @@ void TForm1::buildControls() {
 
     DbEdit** edits[] = {&DBEdit1, &DBEdit2, &DBEdit3, &DBEdit4, &DBEdit5, &DBEdit6};
     for (int i = 0; i < 6; ++i) {
-        auto* edit = new DbEdit(list_->model(), i, this);
+        auto* edit = new DbEdit(*model_, i, this);
         edit->setObjectName(QString("DBEdit%1").arg(i + 1));
         edit->setGeometry(96, 56 + 32 * i, 121, 22);
         edit->setFrame(false);
@@ -107,7 +108,7 @@ void TForm1::buildControls() {
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
 
-    SMDBGrid1 = new PersonsGrid(list_->model(), this);
+    SMDBGrid1 = new PersonsGrid(*model_, this);
     SMDBGrid1->setObjectName("SMDBGrid1");
     SMDBGrid1->setGeometry(232, 8, 660, 265);
     SMDBGrid1->setFont(tahoma(13));

@@ -16,6 +16,7 @@ namespace personsedit {
 
 class DbEdit;
 class PersonsGrid;
+class PersonsModel;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -47,6 +48,7 @@ class TForm1 : public QWidget {
     void enterMovesTo(QKeyEvent* key, QWidget* next);
 
     std::unique_ptr<PersonsList> list_;
+    std::unique_ptr<PersonsModel> model_; // `DataSource1`
     bool activated_ = false;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -1,10 +1,23 @@
 #include "persons_list.h"
 
-#include "persons_model.h"
-
 #include <algorithm>
 
 namespace personsedit {
+
+namespace {
+
+// Stands in when no view follows the list.
+class NoObserver : public PersonsListObserver {
+    void writePendingText() override {}
+    void rowsAboutToChange() override {}
+    void rowsChanged() override {}
+    void rowAboutToBeDropped(int) override {}
+    void rowDropped() override {}
+    void rowValuesChanged(int) override {}
+    void currentRecordMoved() override {}
+};
+
+} // namespace
 
 const std::vector<PersonsColumn>& personsColumns() {
     static const std::vector<PersonsColumn> columns = {
@@ -19,8 +32,7 @@ const char* const kChangedElsewhereMessage =
 
 PersonsList::PersonsList(baza::ConnectionSettings settings)
     : MyConnection1("MyConnection1", "baza", baza::SqlMode::Strict, std::move(settings)),
-      MyQuery1(MyConnection1, "MyQuery1", {"select *", "FROM lica", "where id>2"}),
-      model_(std::make_unique<PersonsModel>(*this)) {
+      MyQuery1(MyConnection1, "MyQuery1", {"select *", "FROM lica", "where id>2"}) {
     // The operator's pending changes outlive a server restart.
     MyConnection1.setReconnects(true);
     // Never overwrite what another user changed since the list was read.
@@ -28,6 +40,15 @@ PersonsList::PersonsList(baza::ConnectionSettings settings)
 }
 
 PersonsList::~PersonsList() = default;
+
+void PersonsList::setObserver(PersonsListObserver* observer) {
+    observer_ = observer;
+}
+
+PersonsListObserver& PersonsList::observer() const {
+    static NoObserver none;
+    return observer_ ? *observer_ : none;
+}
 
 int PersonsList::fieldIndex(int column) const {
     return MyQuery1.fieldIndex(personsColumns().at(column).field);
@@ -40,15 +61,15 @@ baza::Value PersonsList::value(int row, int column) const {
 // A change that may add or remove rows: controls write their pending text
 // first, the views are reset around it, also when it fails half-way.
 template <class Change> void PersonsList::restructure(Change&& change) {
-    model_->announceUpdateRecord();
-    model_->beginRestructure();
+    observer().writePendingText();
+    observer().rowsAboutToChange();
     try {
         change();
     } catch (...) {
-        model_->endRestructure();
+        observer().rowsChanged();
         throw;
     }
-    model_->endRestructure();
+    observer().rowsChanged();
 }
 
 void PersonsList::openAndStartNew() {
@@ -103,9 +124,9 @@ void PersonsList::insertRecord() {
 }
 
 void PersonsList::editRecord() {
-    model_->announceUpdateRecord();
+    observer().writePendingText();
     MyQuery1.edit();
-    model_->recordMoved();
+    observer().currentRecordMoved();
 }
 
 void PersonsList::postRecord() {
@@ -147,34 +168,34 @@ void PersonsList::deleteRows(std::vector<int> rows) {
 void PersonsList::moveTo(int row) {
     if (isOpen() && row == currentRow())
         return;
-    model_->announceUpdateRecord();
+    observer().writePendingText();
     if (isOpen() && state() == State::Insert && !MyQuery1.modified()) {
         // The untouched new record goes; rows behind it move up by one.
         const int dropped = currentRow();
-        model_->beginDropRow(dropped);
+        observer().rowAboutToBeDropped(dropped);
         MyQuery1.cancel();
-        model_->endDropRow();
+        observer().rowDropped();
         if (row > dropped)
             --row;
     } else if (isOpen() && state() != State::Browse) {
         const int posted = currentRow();
         MyQuery1.post();
-        model_->rowChanged(posted);
+        observer().rowValuesChanged(posted);
     }
     MyQuery1.moveTo(row);
-    model_->recordMoved();
+    observer().currentRecordMoved();
 }
 
 void PersonsList::dropUntouchedNewRecord() {
     if (!isOpen())
         return;
-    model_->announceUpdateRecord();
+    observer().writePendingText();
     if (state() != State::Insert || MyQuery1.modified())
         return;
-    model_->beginDropRow(currentRow());
+    observer().rowAboutToBeDropped(currentRow());
     MyQuery1.cancel();
-    model_->endDropRow();
-    model_->recordMoved();
+    observer().rowDropped();
+    observer().currentRecordMoved();
 }
 
 void PersonsList::beginEdit() {
@@ -185,7 +206,7 @@ void PersonsList::beginEdit() {
         return;
     }
     MyQuery1.edit();
-    model_->recordMoved();
+    observer().currentRecordMoved();
 }
 
 void PersonsList::setFieldText(int row, int column, const std::string& text) {
@@ -197,7 +218,7 @@ void PersonsList::setFieldText(int row, int column, const std::string& text) {
     if (state() == State::Browse)
         MyQuery1.edit();
     MyQuery1.setValue(index, text);
-    model_->rowChanged(currentRow());
+    observer().rowValuesChanged(currentRow());
 }
 
 } // namespace personsedit

@@ -1,18 +1,15 @@
 // The persons of `lica` as the window edits them: the query `MyQuery1` with its
 // cached updates, and the rules for opening, adding, deleting, settling and
-// saving records. The grid and the six edit fields see it through one model.
+// saving records. It tells one observer (the views' model) what changed.
 #pragma once
 
 #include <connection.h>
 #include <query.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace personsedit {
-
-class PersonsModel;
 
 // The six columns the window shows, in grid order.
 struct PersonsColumn {
@@ -28,6 +25,25 @@ constexpr int kPasswordColumn = 4;
 // or deleted since the list was read.
 extern const char* const kChangedElsewhereMessage;
 
+// What the list tells the views as it changes.
+class PersonsListObserver {
+  public:
+    virtual ~PersonsListObserver() = default;
+    // Before a record is settled: controls holding text not yet taken into the
+    // record write it now.
+    virtual void writePendingText() = 0;
+    // Around a change that may add or remove any rows (also when it fails).
+    virtual void rowsAboutToChange() = 0;
+    virtual void rowsChanged() = 0;
+    // Around the drop of one row (an untouched new record).
+    virtual void rowAboutToBeDropped(int row) = 0;
+    virtual void rowDropped() = 0;
+    // The values of a row changed.
+    virtual void rowValuesChanged(int row) = 0;
+    // The current record, or its state, changed.
+    virtual void currentRecordMoved() = 0;
+};
+
 class PersonsList {
   public:
     using State = baza::Query::State;
@@ -38,10 +54,12 @@ class PersonsList {
     PersonsList(const PersonsList&) = delete;
     PersonsList& operator=(const PersonsList&) = delete;
 
+    // One observer at a time; nullptr for none.
+    void setObserver(PersonsListObserver* observer);
+
     baza::Connection& connection() { return MyConnection1; }
     baza::Query& query() { return MyQuery1; }
     const baza::Query& query() const { return MyQuery1; }
-    PersonsModel& model() { return *model_; }
 
     bool isOpen() const { return MyQuery1.isOpen(); }
     State state() const { return MyQuery1.state(); }
@@ -85,10 +103,11 @@ class PersonsList {
   private:
     int fieldIndex(int column) const;
     template <class Change> void restructure(Change&& change);
+    PersonsListObserver& observer() const;
 
     baza::Connection MyConnection1;
     baza::Query MyQuery1;
-    std::unique_ptr<PersonsModel> model_;
+    PersonsListObserver* observer_ = nullptr;
 };
 
 } // namespace personsedit

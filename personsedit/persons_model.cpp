@@ -1,7 +1,5 @@
 #include "persons_model.h"
 
-#include "persons_list.h"
-
 #include <QApplication>
 #include <QStyle>
 
@@ -9,6 +7,11 @@ namespace personsedit {
 
 PersonsModel::PersonsModel(PersonsList& list) : list_(list) {
     setObjectName("DataSource1");
+    list_.setObserver(this);
+}
+
+PersonsModel::~PersonsModel() {
+    list_.setObserver(nullptr);
 }
 
 int PersonsModel::rowCount(const QModelIndex& parent) const {
@@ -76,18 +79,18 @@ Qt::ItemFlags PersonsModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-void PersonsModel::endRestructure() {
+void PersonsModel::rowsChanged() {
     endResetModel();
-    recordMoved();
+    currentRecordMoved();
 }
 
-void PersonsModel::rowChanged(int row) {
+void PersonsModel::rowValuesChanged(int row) {
     if (row >= 0 && row < rowCount())
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    recordMoved();
+    currentRecordMoved();
 }
 
-void PersonsModel::recordMoved() {
+void PersonsModel::currentRecordMoved() {
     if (rowCount() > 0)
         emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     emit currentRecordChanged();

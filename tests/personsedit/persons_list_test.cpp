@@ -44,6 +44,7 @@ class PersonsListTest : public ::testing::Test {
 
     baza::test::AdminDb admin;
     PersonsList list{baza::test::scratchSettings()};
+    PersonsModel model{list};
 };
 
 // The server's listed rows reduced to the six shown columns.
@@ -59,7 +60,7 @@ Rows sixColumns(const Rows& full) {
 TEST_F(PersonsListTest, ComponentsCarryTheirNamesAndTheListItsFixedText) {
     EXPECT_EQ(list.connection().name(), "MyConnection1");
     EXPECT_EQ(list.query().name(), "MyQuery1");
-    EXPECT_EQ(list.model().objectName(), "DataSource1");
+    EXPECT_EQ(model.objectName(), "DataSource1");
     EXPECT_EQ(list.query().statement().lines(),
               (std::vector<std::string>{"select *", "FROM lica", "where id>2"}));
     EXPECT_EQ(list.query().statement().text(), "select *\r\nFROM lica\r\nwhere id>2");
@@ -280,11 +281,12 @@ TEST_F(PersonsListTest, FailedOpeningLeavesTheListClosedForEveryButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         PersonsList broken(settingsWith(c.key, c.value));
+        PersonsModel brokenModel(broken);
         const std::string opening = errorOf([&] { broken.openAndStartNew(); });
         EXPECT_TRUE(opening.starts_with(c.messageStart)) << opening;
         EXPECT_FALSE(broken.isOpen());
         EXPECT_EQ(broken.rowCount(), 0);
-        EXPECT_EQ(broken.model().rowCount(), 0);
+        EXPECT_EQ(brokenModel.rowCount(), 0);
         const std::function<void()> buttons[] = {
             [&] { broken.save(); }, [&] { broken.newPerson(); }, [&] { broken.deleteCurrent(); }};
         for (const auto& press : buttons)
@@ -365,12 +367,9 @@ TEST_F(PersonsListTest, PasswordsAreStoredExactlyAndMaskedCharacterForCharacter)
     for (const std::string& p : passwords) {
         list.setFieldText(list.currentRow(), kPassword, p);
         const QString shown =
-            list.model()
-                .data(list.model().index(list.currentRow(), kPassword), Qt::DisplayRole)
-                .toString();
+            model.data(model.index(list.currentRow(), kPassword), Qt::DisplayRole).toString();
         EXPECT_EQ(shown, QString(QString::fromStdString(p).size(), PersonsModel::maskCharacter()));
-        EXPECT_EQ(list.model()
-                      .data(list.model().index(list.currentRow(), kPassword), Qt::EditRole)
+        EXPECT_EQ(model.data(model.index(list.currentRow(), kPassword), Qt::EditRole)
                       .toString()
                       .toStdString(),
                   p);
