@@ -1,5 +1,7 @@
 #include "persons_model.h"
 
+#include <error_report.h>
+
 #include <QApplication>
 #include <QStyle>
 
@@ -46,8 +48,13 @@ QVariant PersonsModel::data(const QModelIndex& index, int role) const {
 bool PersonsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    list_.setFieldText(index.row(), index.column(), value.toString().toStdString());
-    return true;
+    // Called by the grid's cell editor: an error is the operator's error box.
+    bool taken = false;
+    baza::runHandler([&] {
+        list_.setFieldText(index.row(), index.column(), value.toString().toStdString());
+        taken = true;
+    });
+    return taken;
 }
 
 QVariant PersonsModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -2,6 +2,7 @@
 // save rules, failures, against `baza`.`lica` on the scratch server.
 #include "test_helpers.h"
 
+#include <captured_reports.h>
 #include <db_error.h>
 #include <persons_list.h>
 #include <persons_model.h>
@@ -414,4 +415,17 @@ TEST_F(PersonsListTest, RefreshDropsUnsavedChangesAndKeepsTheCurrentRowWhereItSt
         EXPECT_EQ(shown(), sixColumns(listedPersons(admin)));
         EXPECT_EQ(id(), c.expectedId);
     }
+}
+
+TEST_F(PersonsListTest, ModelReportsAnErrorOfACellWriteAsAnErrorBox) {
+    baza::test::CapturedReports reports;
+    list.openAndStartNew();
+    const QModelIndex cell = model.index(0, kIme);
+    EXPECT_TRUE(model.setData(cell, QString("Марија-Ана"), Qt::EditRole));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(list.value(0, kIme), "Марија-Ана");
+
+    list.query().close(); // as after a failed opening
+    EXPECT_FALSE(model.setData(cell, QString("Друго"), Qt::EditRole));
+    EXPECT_EQ(reports.only(), "MyQuery1: Cannot perform this operation on a closed dataset.");
 }
