@@ -3,10 +3,10 @@
 
 #include <captured_reports.h>
 #include <db_edit.h>
-#include <form1.h>
 #include <persons_grid.h>
 #include <persons_list.h>
 #include <persons_model.h>
+#include <persons_window.h>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ void typeText(const QString& text) {
     }
 }
 
-class Form1Test : public ::testing::Test {
+class PersonsWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         loadPersons(admin);
@@ -52,7 +52,7 @@ class Form1Test : public ::testing::Test {
     void TearDown() override { form.reset(); }
 
     void start(baza::ConnectionSettings settings = baza::test::scratchSettings()) {
-        form = std::make_unique<TForm1>(std::move(settings));
+        form = std::make_unique<PersonsWindow>(std::move(settings));
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -60,7 +60,7 @@ class Form1Test : public ::testing::Test {
     QLineEdit* edit(int n) { return form->findChild<QLineEdit*>(QString("DBEdit%1").arg(n)); }
     QPushButton* button(const char* name) { return form->findChild<QPushButton*>(name); }
     PersonsGrid* grid() { return form->findChild<PersonsGrid*>("SMDBGrid1"); }
-    PersonsList& list() { return form->list(); }
+    PersonsList& list() { return qobject_cast<PersonsModel*>(grid()->model())->list(); }
     QString cell(int row, int column) {
         return grid()->model()->index(row, column).data().toString();
     }
@@ -101,13 +101,14 @@ class Form1Test : public ::testing::Test {
     baza::test::AdminDb admin;
     baza::test::CapturedReports reports;
     QTemporaryDir settingsDir;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<PersonsWindow> form;
 };
 
 } // namespace
 
-TEST_F(Form1Test, ControlsHaveTheirNamesCaptionsAndPlaces) {
+TEST_F(PersonsWindowTest, ControlsHaveTheirNamesCaptionsAndPlaces) {
     start();
+    EXPECT_EQ(form->objectName(), "Form1");
     EXPECT_EQ(form->windowTitle(), "ЛИЦА");
     struct Place {
         const char* name;
@@ -165,7 +166,7 @@ TEST_F(Form1Test, ControlsHaveTheirNamesCaptionsAndPlaces) {
     }
 }
 
-TEST_F(Form1Test, FontsAndColoursOfTheControls) {
+TEST_F(PersonsWindowTest, FontsAndColoursOfTheControls) {
     start();
     const QColor navy(0, 0, 128);
     struct Look {
@@ -208,7 +209,7 @@ TEST_F(Form1Test, FontsAndColoursOfTheControls) {
         EXPECT_TRUE(form->findChild<QPushButton*>(name)->icon().isNull()) << name;
 }
 
-TEST_F(Form1Test, StartOpensTheListWithAnEmptyNewRecordAndFocusOnTheFirstName) {
+TEST_F(PersonsWindowTest, StartOpensTheListWithAnEmptyNewRecordAndFocusOnTheFirstName) {
     start();
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(QApplication::focusWidget(), edit(1));
@@ -225,7 +226,7 @@ TEST_F(Form1Test, StartOpensTheListWithAnEmptyNewRecordAndFocusOnTheFirstName) {
             EXPECT_NE(cell(r, 3), builtIn);
 }
 
-TEST_F(Form1Test, OpeningStepRunsOncePerStart) {
+TEST_F(PersonsWindowTest, OpeningStepRunsOncePerStart) {
     start();
     type(1, "Прв");
     QWidget other;
@@ -239,7 +240,7 @@ TEST_F(Form1Test, OpeningStepRunsOncePerStart) {
     EXPECT_EQ(list().state(), State::Insert);
 }
 
-TEST_F(Form1Test, DeleteRightAfterStartDeletesNothing) {
+TEST_F(PersonsWindowTest, DeleteRightAfterStartDeletesNothing) {
     const Rows before = allPersons(admin);
     start();
     QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
@@ -250,7 +251,7 @@ TEST_F(Form1Test, DeleteRightAfterStartDeletesNothing) {
     EXPECT_EQ(allPersons(admin), before);
 }
 
-TEST_F(Form1Test, FirstNameThenTwoNewPersonsThenSaveStoresOnePerson) {
+TEST_F(PersonsWindowTest, FirstNameThenTwoNewPersonsThenSaveStoresOnePerson) {
     const Rows before = allPersons(admin);
     start();
     type(1, "Ангела");
@@ -271,7 +272,7 @@ TEST_F(Form1Test, FirstNameThenTwoNewPersonsThenSaveStoresOnePerson) {
     EXPECT_EQ(edit(1)->text(), QString::fromStdString(*listedPersons(admin)[0][1]));
 }
 
-TEST_F(Form1Test, EnterWalksTheFieldsAndEndsOnSaveWithoutSaving) {
+TEST_F(PersonsWindowTest, EnterWalksTheFieldsAndEndsOnSaveWithoutSaving) {
     const Rows before = allPersons(admin);
     start();
     const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
@@ -296,7 +297,7 @@ TEST_F(Form1Test, EnterWalksTheFieldsAndEndsOnSaveWithoutSaving) {
     EXPECT_EQ(edit(5)->displayText(), QString(4, PersonsModel::maskCharacter()));
 }
 
-TEST_F(Form1Test, PasswordsOfAnyLengthAreMaskedInFieldAndGridAndStoredExactly) {
+TEST_F(PersonsWindowTest, PasswordsOfAnyLengthAreMaskedInFieldAndGridAndStoredExactly) {
     start();
     const QString passwords[] = {"p", "Tajna-Lozinka 2019", "AB12CD3-EF45GH6-IJ78KL9-MN01OP2"};
     for (int i = 0; i < 3; ++i) {
@@ -326,7 +327,7 @@ TEST_F(Form1Test, PasswordsOfAnyLengthAreMaskedInFieldAndGridAndStoredExactly) {
                   passwords[i].toStdString());
 }
 
-TEST_F(Form1Test, ClosingWithUnsavedChangesWritesNothing) {
+TEST_F(PersonsWindowTest, ClosingWithUnsavedChangesWritesNothing) {
     const Rows before = allPersons(admin);
     start();
     type(1, "Незапишан");
@@ -340,7 +341,7 @@ TEST_F(Form1Test, ClosingWithUnsavedChangesWritesNothing) {
     EXPECT_EQ(allPersons(admin), before);
 }
 
-TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice) {
+TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice) {
     start();
     type(1, "Нова");
     type(2, "Личност");
@@ -379,7 +380,7 @@ TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice)
     EXPECT_EQ(list().state(), State::Browse);
 }
 
-TEST_F(Form1Test, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords) {
+TEST_F(PersonsWindowTest, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords) {
     start();
     gridCurrent(1, 5);
     typeText("гостин");
@@ -392,7 +393,7 @@ TEST_F(Form1Test, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords) {
     EXPECT_EQ(cell(1, 5), "гостин") << "the window keeps the operator's change";
 }
 
-TEST_F(Form1Test, FailedOpeningLeavesEveryButtonOnAClosedDataset) {
+TEST_F(PersonsWindowTest, FailedOpeningLeavesEveryButtonOnAClosedDataset) {
     start(settingsWith("password", "not-the-password"));
     ASSERT_EQ(reports.all().size(), 1u);
     EXPECT_TRUE(reports.all()[0].text.starts_with("Access denied for user 'root'@'localhost'"))
@@ -410,7 +411,7 @@ TEST_F(Form1Test, FailedOpeningLeavesEveryButtonOnAClosedDataset) {
     }
 }
 
-TEST_F(Form1Test, DeleteOnAnEmptyListShowsTheEmptyDataset) {
+TEST_F(PersonsWindowTest, DeleteOnAnEmptyListShowsTheEmptyDataset) {
     admin.exec("DELETE FROM baza.lica WHERE id>2");
     start();
     QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
@@ -419,7 +420,7 @@ TEST_F(Form1Test, DeleteOnAnEmptyListShowsTheEmptyDataset) {
     EXPECT_EQ(reports.only(), "MyQuery1: Cannot perform this operation on an empty dataset.");
 }
 
-TEST_F(Form1Test, CtrlDelAsksAndOnlyYesDeletes) {
+TEST_F(PersonsWindowTest, CtrlDelAsksAndOnlyYesDeletes) {
     struct Case {
         const char* answer;
         std::vector<int> selected; // rows selected besides the current one
@@ -457,7 +458,7 @@ TEST_F(Form1Test, CtrlDelAsksAndOnlyYesDeletes) {
     }
 }
 
-TEST_F(Form1Test, DeleteRecordCommandAsksAsCtrlDelDoes) {
+TEST_F(PersonsWindowTest, DeleteRecordCommandAsksAsCtrlDelDoes) {
     struct Case {
         const char* answer;
         int rowsAfter;
@@ -484,7 +485,7 @@ TEST_F(Form1Test, DeleteRecordCommandAsksAsCtrlDelDoes) {
     }
 }
 
-TEST_F(Form1Test, InsertKeyStartsARecordInFrontOfTheCurrentRow) {
+TEST_F(PersonsWindowTest, InsertKeyStartsARecordInFrontOfTheCurrentRow) {
     start();
     gridCurrent(2, 0);
     const QString third = cell(2, 3);
@@ -501,7 +502,7 @@ TEST_F(Form1Test, InsertKeyStartsARecordInFrontOfTheCurrentRow) {
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Вметнат'"), "1");
 }
 
-TEST_F(Form1Test, EscDropsTheCellEditThenTheRecordsChanges) {
+TEST_F(PersonsWindowTest, EscDropsTheCellEditThenTheRecordsChanges) {
     start();
     gridCurrent(1, 1);
     const QString old = cell(1, 1);
@@ -524,7 +525,7 @@ TEST_F(Form1Test, EscDropsTheCellEditThenTheRecordsChanges) {
     EXPECT_EQ(grid()->model()->rowCount(), 4) << "a new record is dropped";
 }
 
-TEST_F(Form1Test, TypingInACellPutsTheRecordIntoEditStateAtOnce) {
+TEST_F(PersonsWindowTest, TypingInACellPutsTheRecordIntoEditStateAtOnce) {
     start();
     gridCurrent(1, 1);
     ASSERT_EQ(list().state(), State::Browse);
@@ -540,7 +541,7 @@ TEST_F(Form1Test, TypingInACellPutsTheRecordIntoEditStateAtOnce) {
     EXPECT_EQ(edit(2)->text(), "Ново");
 }
 
-TEST_F(Form1Test, KeysInTheCellThatEnterMovedToActOnTheRecord) {
+TEST_F(PersonsWindowTest, KeysInTheCellThatEnterMovedToActOnTheRecord) {
     // After typing into a cell, Enter opens the next cell's editor, which has
     // the focus but no pending edit: Esc and Ctrl+Del there are the grid's.
     struct Case {
@@ -593,7 +594,7 @@ TEST_F(Form1Test, KeysInTheCellThatEnterMovedToActOnTheRecord) {
     }
 }
 
-TEST_F(Form1Test, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
+TEST_F(PersonsWindowTest, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
     start();
     gridCurrent(4, 0);
     ASSERT_EQ(list().state(), State::Insert);
@@ -610,7 +611,7 @@ TEST_F(Form1Test, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
     EXPECT_EQ(grid()->model()->rowCount(), 5);
 }
 
-TEST_F(Form1Test, ContextMenuOffersEveryRecordCommand) {
+TEST_F(PersonsWindowTest, ContextMenuOffersEveryRecordCommand) {
     start();
     const QStringList commands = {"Add record",
                                   "Insert record",
@@ -633,7 +634,7 @@ TEST_F(Form1Test, ContextMenuOffersEveryRecordCommand) {
     EXPECT_NE(menuAction("Select/Unselect records"), nullptr);
 }
 
-TEST_F(Form1Test, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
+TEST_F(PersonsWindowTest, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
     start();
     gridCurrent(0, 0);
     typeText("Несочувано");
@@ -650,7 +651,7 @@ TEST_F(Form1Test, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
     EXPECT_EQ(edit(6)->text(), "од друг");
 }
 
-TEST_F(Form1Test, MenuCommandsEditPostDiscardAndSelect) {
+TEST_F(PersonsWindowTest, MenuCommandsEditPostDiscardAndSelect) {
     start();
     gridCurrent(1, 0);
     menuAction("Edit record")->trigger();
@@ -675,7 +676,7 @@ TEST_F(Form1Test, MenuCommandsEditPostDiscardAndSelect) {
     EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(Form1Test, ColumnLayoutIsSavedAndRestoredAcrossRuns) {
+TEST_F(PersonsWindowTest, ColumnLayoutIsSavedAndRestoredAcrossRuns) {
     start();
     QHeaderView* header = grid()->horizontalHeader();
     header->resizeSection(1, 210);
@@ -691,7 +692,7 @@ TEST_F(Form1Test, ColumnLayoutIsSavedAndRestoredAcrossRuns) {
     EXPECT_EQ(header->logicalIndex(0), 3);
 }
 
-TEST_F(Form1Test, SetupShowsAndHidesColumns) {
+TEST_F(PersonsWindowTest, SetupShowsAndHidesColumns) {
     start();
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -714,7 +715,7 @@ TEST_F(Form1Test, SetupShowsAndHidesColumns) {
     EXPECT_FALSE(grid()->isColumnHidden(2));
 }
 
-TEST_F(Form1Test, ScreenshotWithCyrillicData) {
+TEST_F(PersonsWindowTest, ScreenshotWithCyrillicData) {
     start();
     type(1, "Тодор");
     type(2, "Ѓорѓиевски");
