@@ -31,12 +31,12 @@ const char* const kChangedElsewhereMessage =
     "Лицето е променето од друг корисник. Освежете за да ги видите промените.";
 
 PersonsList::PersonsList(baza::ConnectionSettings settings)
-    : MyConnection1("MyConnection1", "baza", baza::SqlMode::Strict, std::move(settings)),
-      MyQuery1(MyConnection1, "MyQuery1", {"select *", "FROM lica", "where id>2"}) {
+    : connection_("MyConnection1", "baza", baza::SqlMode::Strict, std::move(settings)),
+      query_(connection_, "MyQuery1", {"select *", "FROM lica", "where id>2"}) {
     // The operator's pending changes outlive a server restart.
-    MyConnection1.setReconnects(true);
+    connection_.setReconnects(true);
     // Never overwrite what another user changed since the list was read.
-    MyQuery1.setUpdateMode(baza::Query::UpdateMode::ByChangedColumns);
+    query_.setUpdateMode(baza::Query::UpdateMode::ByChangedColumns);
 }
 
 PersonsList::~PersonsList() = default;
@@ -51,11 +51,11 @@ PersonsListObserver& PersonsList::observer() const {
 }
 
 int PersonsList::fieldIndex(int column) const {
-    return MyQuery1.fieldIndex(personsColumns().at(column).field);
+    return query_.fieldIndex(personsColumns().at(column).field);
 }
 
 baza::Value PersonsList::value(int row, int column) const {
-    return MyQuery1.value(row, fieldIndex(column));
+    return query_.value(row, fieldIndex(column));
 }
 
 // A change that may add or remove rows: controls write their pending text
@@ -74,93 +74,93 @@ template <class Change> void PersonsList::restructure(Change&& change) {
 
 void PersonsList::openAndStartNew() {
     restructure([&] {
-        MyQuery1.open();
-        MyQuery1.append();
+        query_.open();
+        query_.append();
     });
 }
 
 void PersonsList::newPerson() {
-    restructure([&] { MyQuery1.append(); });
+    restructure([&] { query_.append(); });
 }
 
 void PersonsList::deleteCurrent() {
-    restructure([&] { MyQuery1.deleteRow(); });
+    restructure([&] { query_.deleteRow(); });
 }
 
 void PersonsList::save() {
     restructure([&] {
-        MyQuery1.rowCount(); // the closed-dataset error
-        MyConnection1.reconnectIfLost();
+        query_.rowCount(); // the closed-dataset error
+        connection_.reconnectIfLost();
         try {
-            MyQuery1.applyUpdates();
+            query_.applyUpdates();
         } catch (const baza::RowChangedError&) {
             throw baza::DbError(kChangedElsewhereMessage);
         }
-        MyQuery1.reread();
+        query_.reread();
     });
 }
 
 void PersonsList::refresh() {
     baza::Value id;
     if (isOpen() && currentRow() >= 0 && state() != State::Insert)
-        id = MyQuery1.field("id");
+        id = query_.field("id");
     restructure([&] {
-        MyQuery1.rowCount(); // the closed-dataset error
-        MyConnection1.reconnectIfLost();
-        MyQuery1.reread();
+        query_.rowCount(); // the closed-dataset error
+        connection_.reconnectIfLost();
+        query_.reread();
         if (!id)
             return;
-        const int idIndex = MyQuery1.fieldIndex("id");
-        for (int row = 0; row < MyQuery1.rowCount(); ++row)
-            if (MyQuery1.value(row, idIndex) == id) {
-                MyQuery1.moveTo(row);
+        const int idIndex = query_.fieldIndex("id");
+        for (int row = 0; row < query_.rowCount(); ++row)
+            if (query_.value(row, idIndex) == id) {
+                query_.moveTo(row);
                 break;
             }
     });
 }
 
 void PersonsList::insertRecord() {
-    restructure([&] { MyQuery1.insert(); });
+    restructure([&] { query_.insert(); });
 }
 
 void PersonsList::editRecord() {
     observer().writePendingText();
-    MyQuery1.edit();
+    query_.edit();
     observer().currentRecordMoved();
 }
 
 void PersonsList::postRecord() {
     // Posting settles: an untouched new record is never kept.
     restructure([&] {
-        MyQuery1.rowCount(); // the closed-dataset error
-        MyQuery1.checkBrowseMode();
+        query_.rowCount(); // the closed-dataset error
+        query_.checkBrowseMode();
     });
 }
 
 void PersonsList::cancelRecord() {
-    restructure([&] { MyQuery1.cancel(); });
+    restructure([&] { query_.cancel(); });
 }
 
 void PersonsList::deleteRows(std::vector<int> rows) {
     restructure([&] {
-        MyQuery1.rowCount(); // the closed-dataset error
-        if (state() == State::Insert && !MyQuery1.modified()) {
+        query_.rowCount(); // the closed-dataset error
+        if (state() == State::Insert && !query_.modified()) {
             const int dropped = currentRow();
-            MyQuery1.cancel();
+            query_.cancel();
             std::erase(rows, dropped);
             for (int& row : rows)
                 if (row > dropped)
                     --row;
         } else {
-            MyQuery1.checkBrowseMode();
+            query_.checkBrowseMode();
         }
         std::sort(rows.begin(), rows.end(), std::greater<>());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         for (int row : rows) {
-            if (row < 0 || row >= MyQuery1.rowCount())
+            if (row < 0 || row >= query_.rowCount())
                 continue;
-            MyQuery1.moveTo(row);
-            MyQuery1.deleteRow();
+            query_.moveTo(row);
+            query_.deleteRow();
         }
     });
 }
@@ -169,20 +169,20 @@ void PersonsList::moveTo(int row) {
     if (isOpen() && row == currentRow())
         return;
     observer().writePendingText();
-    if (isOpen() && state() == State::Insert && !MyQuery1.modified()) {
+    if (isOpen() && state() == State::Insert && !query_.modified()) {
         // The untouched new record goes; rows behind it move up by one.
         const int dropped = currentRow();
         observer().rowAboutToBeDropped(dropped);
-        MyQuery1.cancel();
+        query_.cancel();
         observer().rowDropped();
         if (row > dropped)
             --row;
     } else if (isOpen() && state() != State::Browse) {
         const int posted = currentRow();
-        MyQuery1.post();
+        query_.post();
         observer().rowValuesChanged(posted);
     }
-    MyQuery1.moveTo(row);
+    query_.moveTo(row);
     observer().currentRecordMoved();
 }
 
@@ -190,10 +190,10 @@ void PersonsList::dropUntouchedNewRecord() {
     if (!isOpen())
         return;
     observer().writePendingText();
-    if (state() != State::Insert || MyQuery1.modified())
+    if (state() != State::Insert || query_.modified())
         return;
     observer().rowAboutToBeDropped(currentRow());
-    MyQuery1.cancel();
+    query_.cancel();
     observer().rowDropped();
     observer().currentRecordMoved();
 }
@@ -201,11 +201,11 @@ void PersonsList::dropUntouchedNewRecord() {
 void PersonsList::beginEdit() {
     if (isOpen() && state() != State::Browse)
         return;
-    if (isOpen() && MyQuery1.rowCount() == 0) {
-        restructure([&] { MyQuery1.append(); });
+    if (isOpen() && query_.rowCount() == 0) {
+        restructure([&] { query_.append(); });
         return;
     }
-    MyQuery1.edit();
+    query_.edit();
     observer().currentRecordMoved();
 }
 
@@ -213,11 +213,11 @@ void PersonsList::setFieldText(int row, int column, const std::string& text) {
     if (row != currentRow())
         moveTo(row);
     const int index = fieldIndex(column);
-    if (MyQuery1.value(currentRow(), index).value_or(std::string()) == text)
+    if (query_.value(currentRow(), index).value_or(std::string()) == text)
         return;
     if (state() == State::Browse)
-        MyQuery1.edit();
-    MyQuery1.setValue(index, text);
+        query_.edit();
+    query_.setValue(index, text);
     observer().rowValuesChanged(currentRow());
 }
 

@@ -57,14 +57,14 @@ class PersonsList {
     // One observer at a time; nullptr for none.
     void setObserver(PersonsListObserver* observer);
 
-    baza::Connection& connection() { return MyConnection1; }
-    baza::Query& query() { return MyQuery1; }
-    const baza::Query& query() const { return MyQuery1; }
+    baza::Connection& connection() { return connection_; }
+    baza::Query& query() { return query_; }
+    const baza::Query& query() const { return query_; }
 
-    bool isOpen() const { return MyQuery1.isOpen(); }
-    State state() const { return MyQuery1.state(); }
-    int rowCount() const { return isOpen() ? MyQuery1.rowCount() : 0; }
-    int currentRow() const { return isOpen() ? MyQuery1.recNo() : -1; }
+    bool isOpen() const { return query_.isOpen(); }
+    State state() const { return query_.state(); }
+    int rowCount() const { return isOpen() ? query_.rowCount() : 0; }
+    int currentRow() const { return isOpen() ? query_.recNo() : -1; }
     // The value of a column (index into personsColumns()) in a row.
     baza::Value value(int row, int column) const;
 
@@ -105,8 +105,8 @@ class PersonsList {
     template <class Change> void restructure(Change&& change);
     PersonsListObserver& observer() const;
 
-    baza::Connection MyConnection1;
-    baza::Query MyQuery1;
+    baza::Connection connection_; // `MyConnection1`
+    baza::Query query_;           // `MyQuery1`, the persons list
     PersonsListObserver* observer_ = nullptr;
 };
 
