@@ -3,6 +3,7 @@
 
 #include <captured_reports.h>
 #include <db_edit.h>
+#include <error_report.h>
 #include <persons_grid.h>
 #include <persons_list.h>
 #include <persons_model.h>
@@ -14,11 +15,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -353,7 +356,7 @@ TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothi
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
     EXPECT_EQ(reports.only(), "Data too long for column 'mb' at row 1.");
-    EXPECT_EQ(reports.all()[0].title, "personsedit_tests");
+    EXPECT_EQ(reports.all()[0].title, baza::programTitle());
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
     EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1203985455017");
     EXPECT_EQ(list().query().pendingUpdates(), 2u);
@@ -715,13 +718,71 @@ TEST_F(PersonsWindowTest, SetupShowsAndHidesColumns) {
     EXPECT_FALSE(grid()->isColumnHidden(2));
 }
 
-TEST_F(PersonsWindowTest, ScreenshotWithCyrillicData) {
+// Pixels that differ clearly from the background: the drawn text.
+int inkPixels(const QImage& image, QColor background) {
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                150)
+                ++ink;
+        }
+    return ink;
+}
+
+// The saved screenshot shows each control's Cyrillic text: the control's area
+// holds about as much ink as the same text rendered in the control's font.
+TEST_F(PersonsWindowTest, ScreenshotShowsTheCyrillicTextOfTheControls) {
     start();
     type(1, "Тодор");
     type(2, "Ѓорѓиевски");
     type(5, "тајна");
     edit(6)->setFocus();
-    const QString path = QDir::temp().filePath("personsedit-window.png");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("personsedit-window.png");
     ASSERT_TRUE(form->grab().save(path));
-    EXPECT_EQ(QImage(path).size(), form->size());
+    const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+
+    struct Shown {
+        const char* name;
+        QString text; // what the control must show
+    };
+    const Shown controls[] = {
+        {"DBEdit1", "Тодор"},  {"DBEdit2", "Ѓорѓиевски"},
+        {"DBEdit3", ""},       {"DBEdit5", QString(5, PersonsModel::maskCharacter())},
+        {"Label2", "презиме"}, {"Label4", "корисник"},
+    };
+    for (const Shown& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* w = form->findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr);
+        const bool label = qobject_cast<QLabel*>(w) != nullptr;
+        const QColor background =
+            label ? form->palette().color(QPalette::Window) : w->palette().color(QPalette::Base);
+        const QColor ink = w->palette().color(label ? QPalette::WindowText : QPalette::Text);
+        for (const QChar ch : c.text)
+            EXPECT_TRUE(QFontMetrics(w->font()).inFont(ch))
+                << "no glyph for U+" << std::hex << int(ch.unicode());
+
+        QImage reference(w->size(), QImage::Format_RGB32);
+        reference.fill(background);
+        QPainter painter(&reference);
+        painter.setFont(w->font());
+        painter.setPen(ink);
+        painter.drawText(reference.rect(), Qt::AlignCenter, c.text);
+        painter.end();
+
+        const int drawn = inkPixels(shot.copy(w->geometry()), background);
+        const int expected = inkPixels(reference, background);
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(drawn, 0);
+            continue;
+        }
+        EXPECT_GT(expected, 20);
+        EXPECT_NEAR(drawn, expected, expected / 4) << "ink in the screenshot against the render";
+    }
 }
