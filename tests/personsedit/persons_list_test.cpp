@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 using namespace personsedit;
 using namespace personsedit::test;
 using baza::Value;
@@ -274,10 +276,14 @@ TEST_F(PersonsListTest, FailedOpeningLeavesTheListClosedForEveryButton) {
         const char* value;
         const char* messageStart;
     };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string noSocket = dir.filePath("no-such.sock").toStdString();
+    const std::string noSocketMessage =
+        "Can't connect to local MySQL server through socket '" + noSocket + "'";
     const Case cases[] = {
         {"password", "wrong-password", "Access denied for user 'root'@'localhost'"},
-        {"socket", "/tmp/personsedit-no-such.sock",
-         "Can't connect to local MySQL server through socket '/tmp/personsedit-no-such.sock'"},
+        {"socket", noSocket.c_str(), noSocketMessage.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
