@@ -21,15 +21,6 @@ namespace {
 
 constexpr int kIme = 0, kPrezime = 1, kStatus = 5;
 
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const baza::DbError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 // One change of each kind: a new person, a new status for id 4, id 5 deleted.
 void makeChanges(PersonsList& list) {
     list.openAndStartNew();

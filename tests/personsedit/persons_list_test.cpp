@@ -24,14 +24,6 @@ class PersonsListTest : public ::testing::Test {
   protected:
     void SetUp() override { loadPersons(admin); }
 
-    std::string errorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const baza::DbError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
     // The list's rows as the window shows them: the six columns.
     Rows shown() {
         Rows rows;

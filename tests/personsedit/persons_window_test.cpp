@@ -697,23 +697,21 @@ TEST_F(PersonsWindowTest, ColumnLayoutIsSavedAndRestoredAcrossRuns) {
 
 TEST_F(PersonsWindowTest, SetupShowsAndHidesColumns) {
     start();
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        dialog->findChild<QCheckBox*>("SetupColumn3")->setChecked(false);
-        dialog->accept();
-    });
+    // Sets the third column's box in the Setup dialog once it is up, and accepts.
+    auto answerSetup = [](bool shown) {
+        QTimer::singleShot(0, [shown] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->findChild<QCheckBox*>("SetupColumn3")->setChecked(shown);
+            dialog->accept();
+        });
+    };
+    answerSetup(false);
     menuAction("Setup...")->trigger();
     EXPECT_TRUE(grid()->isColumnHidden(2));
     EXPECT_FALSE(grid()->isColumnHidden(1));
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        dialog->findChild<QCheckBox*>("SetupColumn3")->setChecked(true);
-        dialog->accept();
-    });
+    answerSetup(true);
     menuAction("Setup...")->trigger();
     EXPECT_FALSE(grid()->isColumnHidden(2));
 }

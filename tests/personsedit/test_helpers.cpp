@@ -1,5 +1,7 @@
 #include "test_helpers.h"
 
+#include <db_error.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -19,6 +21,15 @@ Rows allPersons(baza::test::AdminDb& admin) {
 
 Rows listedPersons(baza::test::AdminDb& admin) {
     return admin.rows("select * FROM baza.lica where id>2");
+}
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const baza::DbError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 baza::ConnectionSettings settingsWith(const std::map<std::string, std::string>& changes) {

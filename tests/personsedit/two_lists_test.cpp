@@ -82,13 +82,7 @@ TEST(TwoLists, SecondSaveIsRefusedWhenTheFirstChangedTheSamePerson) {
         c.second(b);
         b.newPerson();
         b.setFieldText(b.currentRow(), kPrezime, "Нов");
-        std::string message;
-        try {
-            b.save();
-        } catch (const baza::DbError& e) {
-            message = e.what();
-        }
-        EXPECT_EQ(message, c.refused ? kChangedElsewhereMessage : "");
+        EXPECT_EQ(errorOf([&] { b.save(); }), c.refused ? kChangedElsewhereMessage : "");
         EXPECT_EQ(admin.rows("SELECT prezime, status FROM baza.lica WHERE id=4"), c.id4After)
             << "nothing of the first save is lost";
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=3"), "приправник")
