@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace baza {
@@ -126,13 +127,20 @@ void Connection::applySqlMode() {
 }
 
 void Connection::switchDatabase(const std::string& database) {
-    database_ = database;
-    if (!mysql_) {
-        connect();
+    if (!isConnected()) {
+        // Connects straight to the new database; a failure keeps the old name.
+        const std::string previous = std::exchange(database_, database);
+        try {
+            connect();
+        } catch (...) {
+            database_ = previous;
+            throw;
+        }
         return;
     }
-    if (mysql_select_db(mysql_, database_.c_str()) != 0)
+    if (mysql_select_db(mysql_, database.c_str()) != 0)
         raiseLastError();
+    database_ = database;
     ++generation_;
 }
 

@@ -123,16 +123,6 @@ void Query::moveTo(int row) {
     eof_ = false;
 }
 
-int Query::fieldCount() const {
-    requireOpen();
-    return static_cast<int>(fields_.size());
-}
-
-const FieldInfo& Query::fieldInfo(int index) const {
-    requireOpen();
-    return fields_.at(index);
-}
-
 int Query::fieldIndex(const std::string& name) const {
     requireOpen();
     for (size_t i = 0; i < fields_.size(); ++i)
@@ -270,24 +260,6 @@ void Query::deleteRow() {
     rows_.erase(rows_.begin() + current_);
     if (current_ >= static_cast<int>(rows_.size()))
         current_ = static_cast<int>(rows_.size()) - 1;
-    eof_ = rows_.empty();
-}
-
-void Query::cancelUpdates() {
-    requireOpen();
-    cancel();
-    // Restore the rows as they were read: undo edits, bring back deletions,
-    // drop inserts.
-    for (const RowPtr& row : pending_) {
-        if (row->change == Change::Insert)
-            rows_.erase(std::remove(rows_.begin(), rows_.end(), row), rows_.end());
-        else if (row->change == Change::Delete)
-            rows_.push_back(row);
-        row->values = row->original;
-        row->change = Change::None;
-    }
-    pending_.clear();
-    current_ = rows_.empty() ? -1 : std::min(std::max(current_, 0), int(rows_.size()) - 1);
     eof_ = rows_.empty();
 }
 

@@ -64,8 +64,6 @@ class Query {
     void moveTo(int row);
 
     // Fields, by name regardless of case.
-    int fieldCount() const;
-    const FieldInfo& fieldInfo(int index) const;
     int fieldIndex(const std::string& name) const;
     Value field(const std::string& name) const;
     Value value(int row, int fieldIndex) const;
@@ -83,8 +81,6 @@ class Query {
     // Posts a changed record, drops an untouched one.
     void checkBrowseMode();
     void deleteRow();
-    // Is `row` a new record not yet posted?
-    bool isNewRecord(int row) const { return state_ == State::Insert && row == current_; }
 
     // Writes the cached changes in the order they were made; stops at the first
     // one that fails, which stays pending with everything after it. A change
@@ -92,7 +88,6 @@ class Query {
     // against the table before it is sent again, so that nothing is written
     // twice.
     void applyUpdates();
-    void cancelUpdates();
     size_t pendingUpdates() const { return pending_.size(); }
 
   private:

@@ -7,34 +7,65 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Entry probe(std::string name, Lines lines) {
-    return {std::move(name), Kind::Probe, std::move(lines)};
-}
-Entry query(std::string name, Lines lines) {
-    return {std::move(name), Kind::Query, std::move(lines)};
-}
-Entry statement(std::string name, Lines lines) {
-    return {std::move(name), Kind::Statement, std::move(lines)};
-}
+// The entries in the order they are listed; each twin follows the entry it is
+// derived from.
+class Builder {
+  public:
+    // A probe of one schema, with its twin for `baza1`: the same text with
+    // 'baza1' in the schema condition.
+    void schemaProbe(const std::string& name, const Lines& lines) {
+        add(name, Kind::Probe, lines, On::MyConnection1, name + "1");
+        add(name + "1", Kind::Probe, forBaza1(lines));
+    }
+    // A probe, query or statement that names no schema and serves both passes.
+    void probe(const std::string& name, const Lines& lines) { add(name, Kind::Probe, lines); }
+    void query(const std::string& name, const Lines& lines) { add(name, Kind::Query, lines); }
+    void statement(const std::string& name, const Lines& lines) {
+        add(name, Kind::Statement, lines);
+    }
+    // A statement with a twin for `baza1` of the same text.
+    void twinnedStatement(const std::string& name, const Lines& lines) {
+        add(name, Kind::Statement, lines, On::MyConnection1, name + "1");
+        add(name + "1", Kind::Statement, lines);
+    }
+    void add(const std::string& name, Kind kind, const Lines& lines,
+             On connection = On::MyConnection1, const std::string& twin = {}) {
+        entries_.push_back({name, kind, lines, connection, twin});
+    }
 
-// "Is this column there?" in one schema; no row means missing.
-Lines columnProbe(const std::string& schema, const std::string& table, const std::string& column) {
+    std::vector<Entry> entries() && { return std::move(entries_); }
+
+  private:
+    static Lines forBaza1(Lines lines) {
+        const std::string from = "table_schema='baza'", to = "table_schema='baza1'";
+        for (std::string& line : lines)
+            for (size_t at = line.find(from); at != std::string::npos;
+                 at = line.find(from, at + to.size()))
+                line.replace(at, from.size(), to);
+        return lines;
+    }
+
+    std::vector<Entry> entries_;
+};
+
+// "Is this column there?" in `baza`; no row means missing.
+Lines columnProbe(const std::string& table, const std::string& column) {
     return {"SELECT *", "FROM information_schema.columns",
-            "WHERE table_schema='" + schema + "' AND table_name='" + table + "' AND column_name='" +
-                column + "'"};
+            "WHERE table_schema='baza' AND table_name='" + table + "' AND column_name='" + column +
+                "'"};
 }
 
-// "Is this table (or view) there?" in one schema.
-Lines tableProbe(const std::string& schema, const std::string& table) {
+// "Is this table (or view) there?" in `baza`.
+Lines tableProbe(const std::string& table) {
     return {"SELECT *", "FROM information_schema.columns",
-            "WHERE table_schema='" + schema + "' AND table_name='" + table + "'"};
+            "WHERE table_schema='baza' AND table_name='" + table + "'"};
 }
 
-// "Does this table hold any row?" in one schema. The new tables are MyISAM,
-// whose row count in information_schema is exact.
-Lines rowsProbe(const std::string& schema, const std::string& table) {
+// "Does this table hold any row?" in `baza`. The new tables are MyISAM, whose
+// row count in information_schema is exact.
+Lines rowsProbe(const std::string& table) {
     return {"SELECT *", "FROM information_schema.tables",
-            "WHERE table_schema='" + schema + "' AND table_name='" + table + "' AND table_rows>0"};
+            "WHERE table_schema='baza' AND table_name='" + table + "' AND table_rows>0"};
 }
 
 // The four invoice-line tables get the same column right after `koleti`.
@@ -166,163 +197,113 @@ const Lines kCreateFakUslugi = {
     "order by br"};
 
 std::vector<Entry> build() {
-    std::vector<Entry> all = {
-        // Column and table probes with their twins for `baza1`.
-        probe("izjava_p", columnProbe("baza", "profakturi", "izjava")),
-        probe("izjava_p1", columnProbe("baza1", "profakturi", "izjava")),
-        probe("ol_u", columnProbe("baza", "korisnik", "upravitel")),
-        probe("ol_u1", columnProbe("baza1", "korisnik", "upravitel")),
-        probe("zabeleska_nalozi", columnProbe("baza", "nalozi", "zabeleska")),
-        probe("zabeleska_nalozi1", columnProbe("baza1", "nalozi", "zabeleska")),
-        probe("zabeleska_fakturi", columnProbe("baza", "fakturi", "zabeleska")),
-        probe("zabeleska_fakturi1", columnProbe("baza1", "fakturi", "zabeleska")),
-        probe("qryNOK", columnProbe("baza", "kurs", "NOK")),
-        probe("qryNOK1", columnProbe("baza1", "kurs", "NOK")),
-        probe("qryNormativZbirno", columnProbe("baza", "korisnik", "normativzbirno")),
-        probe("qryNormativZbirno1", columnProbe("baza1", "korisnik", "normativzbirno")),
-        probe("qryFolder", columnProbe("baza", "korisnik", "folder")),
-        probe("qryFolder1", columnProbe("baza1", "korisnik", "folder")),
-        probe("qryFra", columnProbe("baza", "fakturi", "certifikat")),
-        probe("qryFra1", columnProbe("baza1", "fakturi", "certifikat")),
-        probe("qryKor", columnProbe("baza", "korisnik", "emb")),
-        probe("qryKor1", columnProbe("baza1", "korisnik", "emb")),
-        probe("qryProfakturi", columnProbe("baza", "profakturi", "transport")),
-        probe("qryProfakturi1", columnProbe("baza1", "profakturi", "transport")),
-        probe("qryFaktur", columnProbe("baza", "faktur", "vidkoleti")),
-        probe("qryFaktur1", columnProbe("baza1", "faktur", "vidkoleti")),
-        probe("qryFaktura", columnProbe("baza", "faktura", "vidkoleti")),
-        probe("qryFaktura1", columnProbe("baza1", "faktura", "vidkoleti")),
-        probe("qryFakturaS", columnProbe("baza", "fakturas", "vidkoleti")),
-        probe("qryFakturaS1", columnProbe("baza1", "fakturas", "vidkoleti")),
-        probe("qryProfaktura", columnProbe("baza", "profaktura", "vidkoleti")),
-        probe("qryProfaktura1", columnProbe("baza1", "profaktura", "vidkoleti")),
-        probe("qryOperacii", tableProbe("baza", "operacii")),
-        probe("qryOperacii1", tableProbe("baza1", "operacii")),
-        probe("qryUslugi", tableProbe("baza", "fakturiuslugi")),
-        probe("qryUslugi1", tableProbe("baza1", "fakturiuslugi")),
-        // Each further statement of a step that changes more than one thing has
-        // a probe of its own, so that a run cut off inside the step is finished
-        // by the next one.
-        probe("qryPotpisnik", columnProbe("baza", "lica", "potpisnik")),
-        probe("qryPotpisnik1", columnProbe("baza1", "lica", "potpisnik")),
-        probe("qryOperaciiNalozi", tableProbe("baza", "operaciinalozi")),
-        probe("qryOperaciiNalozi1", tableProbe("baza1", "operaciinalozi")),
-        probe("qryNaloziOpis", tableProbe("baza", "naloziopis")),
-        probe("qryNaloziOpis1", tableProbe("baza1", "naloziopis")),
-        probe("qryOperaciiRows", rowsProbe("baza", "operacii")),
-        probe("qryOperaciiRows1", rowsProbe("baza1", "operacii")),
-        probe("Baza1Set",
-              {"SELECT *", "FROM information_schema.schemata", "WHERE schema_name='baza1'"}),
+    Builder b;
+    // Column and table probes with their twins for `baza1`.
+    b.schemaProbe("izjava_p", columnProbe("profakturi", "izjava"));
+    b.schemaProbe("ol_u", columnProbe("korisnik", "upravitel"));
+    b.schemaProbe("zabeleska_nalozi", columnProbe("nalozi", "zabeleska"));
+    b.schemaProbe("zabeleska_fakturi", columnProbe("fakturi", "zabeleska"));
+    b.schemaProbe("qryNOK", columnProbe("kurs", "NOK"));
+    b.schemaProbe("qryNormativZbirno", columnProbe("korisnik", "normativzbirno"));
+    b.schemaProbe("qryFolder", columnProbe("korisnik", "folder"));
+    b.schemaProbe("qryFra", columnProbe("fakturi", "certifikat"));
+    b.schemaProbe("qryKor", columnProbe("korisnik", "emb"));
+    b.schemaProbe("qryProfakturi", columnProbe("profakturi", "transport"));
+    b.schemaProbe("qryFaktur", columnProbe("faktur", "vidkoleti"));
+    b.schemaProbe("qryFaktura", columnProbe("faktura", "vidkoleti"));
+    b.schemaProbe("qryFakturaS", columnProbe("fakturas", "vidkoleti"));
+    b.schemaProbe("qryProfaktura", columnProbe("profaktura", "vidkoleti"));
+    b.schemaProbe("qryOperacii", tableProbe("operacii"));
+    b.schemaProbe("qryUslugi", tableProbe("fakturiuslugi"));
+    // Each further statement of a step that changes more than one thing has
+    // a probe of its own, so that a run cut off inside the step is finished
+    // by the next one.
+    b.schemaProbe("qryPotpisnik", columnProbe("lica", "potpisnik"));
+    b.schemaProbe("qryOperaciiNalozi", tableProbe("operaciinalozi"));
+    b.schemaProbe("qryNaloziOpis", tableProbe("naloziopis"));
+    b.schemaProbe("qryOperaciiRows", rowsProbe("operacii"));
+    b.probe("Baza1Set",
+            {"SELECT *", "FROM information_schema.schemata", "WHERE schema_name='baza1'"});
 
-        // Reference-data probes: no schema named, they read the current database.
-        probe("ci1014", {"SELECT *", "FROM ci", "WHERE sifra=1014"}),
-        probe("zemjaRS", {"SELECT *", "FROM zemja", "WHERE zemja='RS'"}),
-        probe("zemjaME", {"SELECT *", "FROM zemja", "WHERE zemja='ME'"}),
+    // Reference-data probes: no schema named, they read the current database.
+    b.probe("ci1014", {"SELECT *", "FROM ci", "WHERE sifra=1014"});
+    b.probe("zemjaRS", {"SELECT *", "FROM zemja", "WHERE zemja='RS'"});
+    b.probe("zemjaME", {"SELECT *", "FROM zemja", "WHERE zemja='ME'"});
 
-        // Reference data.
-        statement("truncnorma", {"TRUNCATE Norma"}),
-        statement("HR", {"UPDATE `zemja` SET `pref`='EU' WHERE `zemja`='HR'"}),
-        statement("ci",
-                  {"INSERT INTO `ci` (`sifra`, `ispostava`) VALUES ('1014', 'ЦИ СКОПЈЕ 4');"}),
-        statement("ci1", {"DELETE FROM `ci` WHERE sifra=5555"}),
-        statement(
-            "RS",
-            {"INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('RS', 'Србија', 'RS');"}),
-        statement(
-            "ME",
-            {"INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('ME', 'Црна Гора', 'ME');"}),
+    // Reference data.
+    b.statement("truncnorma", {"TRUNCATE Norma"});
+    b.statement("HR", {"UPDATE `zemja` SET `pref`='EU' WHERE `zemja`='HR'"});
+    b.statement("ci", {"INSERT INTO `ci` (`sifra`, `ispostava`) VALUES ('1014', 'ЦИ СКОПЈЕ 4');"});
+    b.statement("ci1", {"DELETE FROM `ci` WHERE sifra=5555"});
+    b.statement("RS",
+                {"INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('RS', 'Србија', 'RS');"});
+    b.statement(
+        "ME",
+        {"INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('ME', 'Црна Гора', 'ME');"});
 
-        // profakturi
-        statement("alterprofakturi", kAlterProfakturi),
-        statement("cmdProfakturi", kCmdProfakturi),
-        statement("cmdProfakturi1", kCmdProfakturi),
-        statement("MRNProFakturi", changeRbroj("profakturi")),
-        statement("MRNProFakturi1", changeRbroj("profakturi")),
+    // profakturi
+    b.statement("alterprofakturi", kAlterProfakturi);
+    b.twinnedStatement("cmdProfakturi", kCmdProfakturi);
+    b.twinnedStatement("MRNProFakturi", changeRbroj("profakturi"));
 
-        // fakturi
-        statement("alterfakturi", kAlterFakturi),
-        statement("alterfakturizab", kAlterFakturiZab),
-        statement("alterfakturizab1", kAlterFakturiZab),
-        statement("AlterFra", kAlterFra),
-        statement("AlterFra1", kAlterFra),
-        statement("MRNFakturi", changeRbroj("fakturi")),
-        statement("MRNFakturi1", changeRbroj("fakturi")),
+    // fakturi
+    b.statement("alterfakturi", kAlterFakturi);
+    b.twinnedStatement("alterfakturizab", kAlterFakturiZab);
+    b.twinnedStatement("AlterFra", kAlterFra);
+    b.twinnedStatement("MRNFakturi", changeRbroj("fakturi"));
 
-        // korisnik
-        statement("alterupravitel", kAlterUpravitel),
-        statement("AlterNormativZbirno", kAlterNormativZbirno),
-        statement("AlterNormativZbirno1", kAlterNormativZbirno),
-        statement("AlterFolder", kAlterFolder),
-        statement("AlterFolder1", kAlterFolder),
-        statement("AlterKor", kAlterKor),
-        statement("AlterKor1", kAlterKor),
-        statement("cmdKorisnik", kCmdKorisnik),
+    // korisnik
+    b.statement("alterupravitel", kAlterUpravitel);
+    b.twinnedStatement("AlterNormativZbirno", kAlterNormativZbirno);
+    b.twinnedStatement("AlterFolder", kAlterFolder);
+    b.twinnedStatement("AlterKor", kAlterKor);
+    b.statement("cmdKorisnik", kCmdKorisnik);
 
-        // lica
-        statement("alterol", kAlterOl),
+    // lica
+    b.statement("alterol", kAlterOl);
 
-        // nalozi
-        statement("alternalozi", kAlterNalozi),
-        statement("alternalozi1", kAlterNalozi),
-        statement("cmdNalozi", kCmdNalozi),
-        statement("cmdNalozi1", kCmdNalozi),
+    // nalozi
+    b.twinnedStatement("alternalozi", kAlterNalozi);
+    b.twinnedStatement("cmdNalozi", kCmdNalozi);
 
-        // kurs
-        statement("AlterNOK", kAlterNOK),
-        statement("AlterNOK1", kAlterNOK),
+    // kurs
+    b.twinnedStatement("AlterNOK", kAlterNOK);
 
-        // sbroj
-        statement("AlterSbroj", kAlterSbroj),
-        statement("AlterSbroj1", kAlterSbroj),
-        statement("MRNSBroj", kMRNSBroj),
-        statement("MRNSBroj1", kMRNSBroj),
+    // sbroj
+    b.twinnedStatement("AlterSbroj", kAlterSbroj);
+    b.twinnedStatement("MRNSBroj", kMRNSBroj);
 
-        // Foreign-firm names, on whatever database is current.
-        query("qStranski", {"select distinct stfirma", "from sbroj"}),
-        query("qFirmi", {"select *", "from stfirmi", "where ime like :i"}),
-        statement("AlterS", {"update sbroj", "set stfirma=:firma", "where stfirma=:f1"}),
+    // Foreign-firm names, on whatever database is current.
+    b.query("qStranski", {"select distinct stfirma", "from sbroj"});
+    b.query("qFirmi", {"select *", "from stfirmi", "where ime like :i"});
+    b.statement("AlterS", {"update sbroj", "set stfirma=:firma", "where stfirma=:f1"});
 
-        // faktur, faktura, fakturas, profaktura
-        statement("cmdFaktur", addVidkoleti("faktur")),
-        statement("cmdFaktur1", addVidkoleti("faktur")),
-        statement("cmdFaktura", addVidkoleti("faktura")),
-        statement("cmdFaktura1", addVidkoleti("faktura")),
-        statement("cmdFakturaS", addVidkoleti("fakturas")),
-        statement("cmdFakturaS1", addVidkoleti("fakturas")),
-        statement("cmdProfaktura", addVidkoleti("profaktura")),
-        statement("cmdProfaktura1", addVidkoleti("profaktura")),
+    // faktur, faktura, fakturas, profaktura
+    b.twinnedStatement("cmdFaktur", addVidkoleti("faktur"));
+    b.twinnedStatement("cmdFaktura", addVidkoleti("faktura"));
+    b.twinnedStatement("cmdFakturaS", addVidkoleti("fakturas"));
+    b.twinnedStatement("cmdProfaktura", addVidkoleti("profaktura"));
 
-        // ima4l, ima7l
-        statement("MRNima4", changeRbroj("ima4l")),
-        statement("MRNima41", changeRbroj("ima4l")),
-        statement("MRNima7", changeRbroj("ima7l")),
-        statement("MRNima71", changeRbroj("ima7l")),
+    // ima4l, ima7l
+    b.twinnedStatement("MRNima4", changeRbroj("ima4l"));
+    b.twinnedStatement("MRNima7", changeRbroj("ima7l"));
 
-        // vgradeni, uslugi
-        statement("AlterVgradeni", kAlterVgradeni),
-        statement("AlterVgradeni1", kAlterVgradeni),
-        statement("AlterUslugi", kAlterUslugi),
-        statement("AlterUslugi1", kAlterUslugi),
+    // vgradeni, uslugi
+    b.twinnedStatement("AlterVgradeni", kAlterVgradeni);
+    b.twinnedStatement("AlterUslugi", kAlterUslugi);
 
-        // New tables and their operations.
-        statement("cmdOperacii", kCmdOperacii),
-        statement("cmdOperacii1", kCmdOperacii),
-        statement("cmdOperaciiNalozi", kCmdOperaciiNalozi),
-        statement("cmdOperaciiNalozi1", kCmdOperaciiNalozi),
-        statement("cmdNaloziOpis", kCmdNaloziOpis),
-        statement("cmdNaloziOpis1", kCmdNaloziOpis),
-        statement("InsertOperacii", kInsertOperacii),
-        statement("InsertOperacii1", kInsertOperacii),
+    // New tables and their operations.
+    b.twinnedStatement("cmdOperacii", kCmdOperacii);
+    b.twinnedStatement("cmdOperaciiNalozi", kCmdOperaciiNalozi);
+    b.twinnedStatement("cmdNaloziOpis", kCmdNaloziOpis);
+    b.twinnedStatement("InsertOperacii", kInsertOperacii);
 
-        // New view.
-        statement("CreateFakUslugi", kCreateFakUslugi),
-        statement("CreateFakUslugi1", kCreateFakUslugi),
-    };
+    // New view.
+    b.twinnedStatement("CreateFakUslugi", kCreateFakUslugi);
+
     // The version table lives in `test`, on the second connection.
-    Entry ver = query("ver", {"select ver from ver"});
-    ver.connection = On::MyConnection2;
-    all.push_back(std::move(ver));
-    return all;
+    b.add("ver", Kind::Query, {"select ver from ver"}, On::MyConnection2);
+    return std::move(b).entries();
 }
 
 } // namespace
@@ -337,6 +318,11 @@ const Entry& entry(std::string_view name) {
         if (e.name == name)
             return e;
     throw std::out_of_range("no catalogue entry " + std::string(name));
+}
+
+std::string_view baza1Counterpart(std::string_view name) {
+    const Entry& e = entry(name);
+    return e.twin.empty() ? std::string_view(e.name) : std::string_view(e.twin);
 }
 
 } // namespace dbupgrade

@@ -25,6 +25,8 @@ struct Entry {
     Kind kind;
     std::vector<std::string> lines;
     On connection = On::MyConnection1;
+    // The entry's twin for the `baza1` pass; empty when the entry serves both.
+    std::string twin;
 };
 
 // All entries, in the order they are listed for the release.
@@ -32,5 +34,9 @@ const std::vector<Entry>& catalogue();
 
 // The entry of that name; raises std::out_of_range for an unknown name.
 const Entry& entry(std::string_view name);
+
+// The name of the entry that the `baza1` pass runs in place of `name`: its
+// twin, or the entry itself when it has none.
+std::string_view baza1Counterpart(std::string_view name);
 
 } // namespace dbupgrade

@@ -53,6 +53,5 @@ int main(int argc, char** argv) {
     }
     w->show();
     app.exec();
-    // A failed upgrade that the operator left ends with 1, so that a script can tell.
-    return w->phase() == dbupgrade::TForm1::Phase::Finished ? 0 : 1;
+    return w->exitCode();
 }

@@ -1,5 +1,6 @@
 #include "upgrade_sequence.h"
 
+#include "catalogue.h"
 #include "firm_names.h"
 
 #include <initializer_list>
@@ -29,14 +30,11 @@ Step firmNames() {
     return {0, Action::FirmNames, {}};
 }
 
-// Gives the steps their places in the `baza` pass, leaving out `skipped`.
-std::vector<Step> numbered(std::vector<Step> steps, int skipped = 0) {
+// Gives the steps their places in the `baza` pass.
+std::vector<Step> numbered(std::vector<Step> steps) {
     int position = 0;
-    for (Step& step : steps) {
-        if (++position == skipped)
-            ++position;
-        step.position = position;
-    }
+    for (Step& step : steps)
+        step.position = ++position;
     return steps;
 }
 
@@ -83,42 +81,24 @@ const std::vector<Step>& bazaPass() {
     return steps;
 }
 
-// The version query stays open from the first pass, so it is not opened here.
+// The `baza` pass with each component replaced by its `baza1` counterpart. The
+// version query stays open from the first pass, so it is not opened here.
 const std::vector<Step>& baza1Pass() {
-    static const std::vector<Step> steps = numbered(
-        {
-            always({"truncnorma"}),
-            always({"HR"}),
-            guarded("izjava_p1", "alterprofakturi"),
-            always({"alterfakturi"}),
-            guarded("ci1014", "ci"),
-            always({"ci1"}),
-            guarded("zemjaRS", "RS"),
-            guarded("zemjaME", "ME"),
-            guarded({{"alterupravitel", "ol_u1"}, {"alterol", "qryPotpisnik1"}}),
-            guarded("zabeleska_nalozi1", "alternalozi1"),
-            guarded("zabeleska_fakturi1", "alterfakturizab1"),
-            guarded("qryNOK1", "AlterNOK1"),
-            guarded("qryNormativZbirno1", "AlterNormativZbirno1"),
-            guarded("qryFolder1", "AlterFolder1"),
-            always({"AlterSbroj1"}),
-            guarded("qryFra1", "AlterFra1"),
-            guarded("qryKor1", "AlterKor1"),
-            firmNames(),
-            guarded("qryProfakturi1", "cmdProfakturi1"),
-            guarded("qryFaktur1", "cmdFaktur1"),
-            guarded("qryFaktura1", "cmdFaktura1"),
-            guarded("qryFakturaS1", "cmdFakturaS1"),
-            guarded("qryProfaktura1", "cmdProfaktura1"),
-            guarded({{"cmdOperacii1", "qryOperacii1"},
-                     {"cmdOperaciiNalozi1", "qryOperaciiNalozi1"},
-                     {"cmdNaloziOpis1", "qryNaloziOpis1"},
-                     {"InsertOperacii1", "qryOperaciiRows1"}}),
-            always({"cmdKorisnik", "MRNFakturi1", "MRNProFakturi1", "MRNSBroj1", "MRNima41",
-                    "MRNima71", "cmdNalozi1", "AlterVgradeni1", "AlterUslugi1"}),
-            guarded("qryUslugi1", "CreateFakUslugi1"),
-        },
-        2);
+    static const std::vector<Step> steps = [] {
+        std::vector<Step> twins;
+        for (const Step& step : bazaPass()) {
+            if (step.action == Action::OpenVersion)
+                continue;
+            Step twin = step;
+            for (Command& command : twin.commands) {
+                command.statement = baza1Counterpart(command.statement);
+                if (!command.probe.empty())
+                    command.probe = baza1Counterpart(command.probe);
+            }
+            twins.push_back(std::move(twin));
+        }
+        return twins;
+    }();
     return steps;
 }
 

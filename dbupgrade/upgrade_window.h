@@ -29,6 +29,9 @@ class TForm1 : public QWidget {
     ~TForm1() override;
 
     Phase phase() const { return phase_; }
+    // The program's exit code once the window has closed: 0 only when the
+    // upgrade and its stamp went through, 1 when the operator left a failed one.
+    int exitCode() const { return phase_ == Phase::Finished ? 0 : 1; }
     Components& components() { return *components_; }
 
     void FormShow();

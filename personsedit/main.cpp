@@ -1,5 +1,5 @@
 // personsedit: edits the persons (`lica`) of the database `baza`.
-#include "form1.h"
+#include "persons_window.h"
 
 #include <command_line.h>
 #include <error_report.h>
@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
         return 1;
 
     QApplication app(argc, argv);
-    std::unique_ptr<personsedit::TForm1> w;
+    std::unique_ptr<personsedit::PersonsWindow> w;
     try {
-        w = std::make_unique<personsedit::TForm1>();
+        w = std::make_unique<personsedit::PersonsWindow>();
     } catch (const std::exception& e) {
         baza::reportStartupError(e);
         return 1;

@@ -39,8 +39,6 @@ class PersonsGrid : public QTableView {
   public:
     PersonsGrid(PersonsModel& model, QWidget* parent);
 
-    PersonsDelegate& delegate() const { return *delegate_; }
-    QMenu* contextMenu() const { return menu_; }
     // Ctrl+Del and "Delete record": asks, and deletes only on "&Yes".
     void confirmAndDelete();
     // "Setup...": which columns are shown.

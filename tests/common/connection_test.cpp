@@ -279,3 +279,22 @@ TEST_F(ConnectionTest, ReconnectIfLostPingsAndConnectsOnceWhenTheSessionIsGone) 
         << "the new session is set up as the first";
     EXPECT_EQ(r.rows.at(0).at(1), "conn_a");
 }
+
+TEST_F(ConnectionTest, FailedSwitchKeepsTheDatabaseItWasOn) {
+    for (bool connectedBefore : {true, false}) {
+        SCOPED_TRACE(connectedBefore ? "connected" : "not yet connected");
+        Connection c("MyConnection1", "conn_a", SqlMode::Lenient, test::scratchSettings());
+        if (connectedBefore)
+            c.connect();
+        try {
+            c.switchDatabase("nosuchdb");
+            ADD_FAILURE() << "switched";
+        } catch (const DbError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unknown database 'nosuchdb'");
+        }
+        EXPECT_EQ(c.database(), "conn_a");
+        Query zemja(c, "zemja", {"SELECT *", "FROM zemja"});
+        zemja.open();
+        EXPECT_EQ(zemja.rowCount(), 1) << "still on conn_a";
+    }
+}

@@ -398,3 +398,50 @@ TEST_F(QueryTest, FailedRereadKeepsRowsAndChanges) {
     EXPECT_EQ(q.pendingUpdates(), 0u);
     EXPECT_EQ(q.field("ime"), "Ана");
 }
+
+// Result columns are fetched in 256-byte chunks; longer values are read whole.
+TEST_F(QueryTest, LongValuesReadBackWholeThroughAPreparedStatement) {
+    admin.exec("CREATE TABLE cache.dugo (id int PRIMARY KEY, t text, v varchar(2000)) "
+               "ENGINE=MyISAM DEFAULT CHARSET=cp1251");
+    const std::string cyrillic300 = [] {
+        std::string s;
+        for (int i = 0; i < 300; ++i)
+            s += "Ж"; // two bytes in UTF-8, one in cp1251
+        return s;
+    }();
+    const std::string values[] = {std::string(256, 'a'), std::string(257, 'b'),
+                                  std::string(1999, 'c'), cyrillic300};
+    Query insert(db, "insert", {"INSERT INTO dugo VALUES (:id, :t, :v)"});
+    for (size_t i = 0; i < std::size(values); ++i) {
+        insert.setParam(0, std::to_string(i));
+        insert.setParam(1, values[i]);
+        insert.setParam(2, values[i]);
+        insert.statement().execute();
+    }
+    Query q(db, "dugo", {"select t, v, id from dugo where id>=:from order by id"});
+    q.setParam(0, "0");
+    q.open();
+    ASSERT_EQ(q.rowCount(), static_cast<int>(std::size(values)));
+    for (size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(i);
+        q.moveTo(static_cast<int>(i));
+        EXPECT_EQ(q.field("t"), values[i]);
+        EXPECT_EQ(q.field("v"), values[i]);
+        EXPECT_EQ(q.field("id"), std::to_string(i)) << "the columns after a long one";
+    }
+}
+
+// The connection counts the rows an update finds, not the rows it changes: an
+// update to the values the row already holds (here another user made the same
+// change meanwhile) is no failure.
+TEST_F(QueryTest, UpdateToTheValuesTheRowAlreadyHoldsIsNoFailure) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.open();
+    admin.exec("UPDATE cache.lica SET ime='Ана-Марија' WHERE id=1");
+    q.edit();
+    q.setField("ime", "Ана-Марија");
+    q.post();
+    ASSERT_EQ(q.pendingUpdates(), 1u);
+    EXPECT_NO_THROW(q.applyUpdates());
+    EXPECT_EQ(q.pendingUpdates(), 0u);
+}

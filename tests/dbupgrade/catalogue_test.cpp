@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,12 +15,6 @@
 using dbupgrade::Kind;
 
 namespace {
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 TEST(Catalogue, NamesAreUniqueAndEveryStepFindsItsComponents) {
     std::set<std::string> names;
@@ -40,38 +35,47 @@ TEST(Catalogue, NamesAreUniqueAndEveryStepFindsItsComponents) {
     EXPECT_EQ(dbupgrade::entry("ver").connection, dbupgrade::On::MyConnection2);
 }
 
-// A twin of the second pass: a probe names 'baza1' instead of 'baza'; a
-// statement has the same lines.
-TEST(Catalogue, TwinsDifferOnlyInTheSchemaTheyProbe) {
-    const auto& first = dbupgrade::bazaPass();
-    const auto& second = dbupgrade::baza1Pass();
-    size_t j = 0;
-    for (const auto& step : first) {
-        if (step.action == dbupgrade::Step::Action::OpenVersion)
-            continue;
-        ASSERT_LT(j, second.size());
-        const auto& twin = second[j++];
-        EXPECT_EQ(step.action, twin.action);
-        EXPECT_EQ(step.position, twin.position);
-        ASSERT_EQ(step.commands.size(), twin.commands.size());
-        for (size_t i = 0; i < step.commands.size(); ++i) {
-            const auto& command = step.commands[i];
-            const auto& twinCommand = twin.commands[i];
-            if (!command.probe.empty()) {
-                const auto& a = dbupgrade::entry(command.probe);
-                const auto& b = dbupgrade::entry(twinCommand.probe);
-                const bool namesSchema =
-                    a.lines.back().find("table_schema='baza'") != std::string::npos;
-                EXPECT_EQ(twinCommand.probe, namesSchema ? std::string(command.probe) + "1"
-                                                         : std::string(command.probe));
-                EXPECT_EQ(b.lines.back(),
-                          replaced(a.lines.back(), "table_schema='baza'", "table_schema='baza1'"));
-            }
-            EXPECT_EQ(dbupgrade::entry(command.statement).lines,
-                      dbupgrade::entry(twinCommand.statement).lines)
-                << twinCommand.statement;
+// The second pass runs the twins where there are any and the shared entries
+// elsewhere; `ci1` is an entry of its own, not the twin of `ci`.
+TEST(Catalogue, SecondPassRunsTwinsOrTheSharedEntries) {
+    struct Case {
+        int position;
+        std::vector<std::string> probes, statements;
+    };
+    const std::vector<Case> cases = {
+        {1, {""}, {"truncnorma"}},
+        {4, {"izjava_p1"}, {"alterprofakturi"}},
+        {6, {"ci1014"}, {"ci"}},
+        {7, {""}, {"ci1"}},
+        {10, {"ol_u1", "qryPotpisnik1"}, {"alterupravitel", "alterol"}},
+        {11, {"zabeleska_nalozi1"}, {"alternalozi1"}},
+        {16, {""}, {"AlterSbroj1"}},
+        {25,
+         {"qryOperacii1", "qryOperaciiNalozi1", "qryNaloziOpis1", "qryOperaciiRows1"},
+         {"cmdOperacii1", "cmdOperaciiNalozi1", "cmdNaloziOpis1", "InsertOperacii1"}},
+        {26,
+         {"", "", "", "", "", "", "", "", ""},
+         {"cmdKorisnik", "MRNFakturi1", "MRNProFakturi1", "MRNSBroj1", "MRNima41", "MRNima71",
+          "cmdNalozi1", "AlterVgradeni1", "AlterUslugi1"}},
+        {27, {"qryUslugi1"}, {"CreateFakUslugi1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        const auto& pass = dbupgrade::baza1Pass();
+        auto step = std::find_if(pass.begin(), pass.end(),
+                                 [&](const auto& s) { return s.position == c.position; });
+        ASSERT_NE(step, pass.end());
+        std::vector<std::string> probes, statements;
+        for (const auto& command : step->commands) {
+            probes.emplace_back(command.probe);
+            statements.emplace_back(command.statement);
         }
+        EXPECT_EQ(probes, c.probes);
+        EXPECT_EQ(statements, c.statements);
     }
+    // A probe's twin differs only in the schema it names.
+    EXPECT_EQ(dbupgrade::entry("qryKor1").lines.back(),
+              "WHERE table_schema='baza1' AND table_name='korisnik' AND column_name='emb'");
 }
 
 // The probes of the later statements of a step keep the three-line shape.

@@ -149,6 +149,25 @@ TEST_F(EndToEnd, OperatorClicksContinueAndTheProgramEnds) {
     }
 }
 
+// After a failed upgrade the operator dismisses the message and leaves with
+// Esc; the exit code says that the upgrade did not go through.
+TEST_F(EndToEnd, FailedUpgradeLeftWithEscapeExitsWithOne) {
+    dbupgrade::test::loadInstallation(admin);
+    admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
+    pid_t program = startProgram();
+    const std::string id = window("-");
+    ASSERT_FALSE(id.empty()) << "no window";
+    xdotool("mousemove --window " + id + " 388 472 click 1");
+    const std::string box = window("dbupgrade");
+    ASSERT_FALSE(box.empty()) << "no error box";
+    xdotool("windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(output("DISPLAY=" + display + " xdotool search --onlyvisible --name '^-$'"), id)
+        << "the window stays after the message";
+    xdotool("windowfocus --sync " + id + " key Escape");
+    EXPECT_EQ(waitFor(program, std::chrono::seconds(20)), 1);
+    EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), Value("19.10.01"));
+}
+
 TEST_F(EndToEnd, WithoutDatabaseTheProgramShowsApplicationErrorAndExitsWithOne) {
     dbupgrade::test::loadInstallation(admin, dbupgrade::test::Baza1::None);
     admin.dropDatabase("baza");

@@ -183,6 +183,7 @@ TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.phase(), TForm1::Phase::Finished);
+    EXPECT_EQ(w.exitCode(), 0);
     EXPECT_EQ(version(), Value("19.11.04"));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));
 }
@@ -218,9 +219,10 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
                           "AND table_name='profakturi' AND column_name='izjava'")
                     .empty());
 
-    // After the failure Esc lets the operator leave.
+    // After the failure Esc lets the operator leave, and the program says it failed.
     pressEscape(w);
     EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 1);
 }
 
 // A failure in the second pass: the message ends with a letter and gets its ".".
@@ -235,6 +237,7 @@ TEST_F(WindowTest, WindowManagerCloseWorksAfterFailure) {
     EXPECT_EQ(version(), Value("19.10.01"));
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 1);
 }
 
 TEST_F(WindowTest, NoWindowWithoutConnection) {

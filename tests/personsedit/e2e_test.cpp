@@ -2,12 +2,15 @@
 // xdotool and saved with the keyboard reaches `lica`.
 #include "test_helpers.h"
 
+#include <xvfb_display.h>
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -56,17 +59,17 @@ void stop(pid_t pid) {
 } // namespace
 
 TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
+    baza::test::XvfbDisplay x;
+    if (!x.available())
+        GTEST_SKIP() << "Xvfb is not available";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not available";
     baza::test::AdminDb admin;
     loadPersons(admin);
     const Rows before = allPersons(admin);
-
-    int number = 140;
-    while (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        ++number;
-    const std::string display = ":" + std::to_string(number);
-    const pid_t xvfb =
-        spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, display);
-    ASSERT_TRUE(waitFor([&] { return run(display, "xdotool getmouselocation") == 0; }, 20));
+    const std::string display = x.display();
+    QTemporaryDir screenshots;
+    ASSERT_TRUE(screenshots.isValid());
 
     const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
     const bool shown =
@@ -88,10 +91,10 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
         run(display, "xdotool key space");
         EXPECT_TRUE(
             waitFor([&] { return admin.scalar("SELECT COUNT(*) FROM baza.lica") == "7"; }, 10));
-        run(display, "import -window root /tmp/personsedit-e2e.png");
+        const std::string shot = screenshots.filePath("personsedit-e2e.png").toStdString();
+        EXPECT_EQ(run(display, "import -window root '" + shot + "'"), 0);
     }
     stop(program);
-    stop(xvfb);
 
     const Rows after = allPersons(admin);
     ASSERT_EQ(after.size(), before.size() + 1);

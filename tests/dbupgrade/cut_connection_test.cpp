@@ -1,0 +1,116 @@
+// An unattended upgrade whose connection is cut before any one of the commands
+// it sends to the server is finished by a plain second run: one run per cut
+// point through a relay that closes both ends at the k-th command, then
+// `--run` directly, then a dump compared with a clean upgrade.
+#include "cutting_relay.h"
+#include "database_dump.h"
+#include "installation.h"
+#include "program_run.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using baza::test::AdminDb;
+using dbupgrade::test::CuttingRelay;
+using dbupgrade::test::Outcome;
+
+namespace {
+
+class CutConnection : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::ifstream in(*baza::test::scratchSettings().optionFile);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("port=", 0) == 0)
+                serverPort = std::stoi(line.substr(5));
+            else if (line.rfind("password=", 0) == 0)
+                password = line.substr(9);
+            if (line.rfind("host=", 0) != 0 && line.rfind("port=", 0) != 0 &&
+                line.rfind("socket=", 0) != 0)
+                settingsWithoutAddress += line + "\n";
+        }
+        ASSERT_GT(serverPort, 0);
+        relayOptionFile = baza::test::privatePath("dbupgrade-relay.cnf");
+    }
+    void TearDown() override {
+        std::remove(relayOptionFile.c_str());
+        dbupgrade::test::dropInstallation(admin);
+    }
+
+    // `dbupgrade --run`, straight to the server or through the relay.
+    Outcome run(const CuttingRelay* relay) {
+        std::string optionFile = *baza::test::scratchSettings().optionFile;
+        if (relay) {
+            std::ofstream(relayOptionFile)
+                << settingsWithoutAddress << "host=127.0.0.1\nport=" << relay->port() << "\n";
+            optionFile = relayOptionFile;
+        }
+        Outcome outcome = dbupgrade::test::runProgram({dbupgrade::test::dbupgradeBinary(), "--run"},
+                                                      {{"BAZA_TOOLS_CONFIG", optionFile},
+                                                       {"WINEPREFIX", (wine / "prefix").string()},
+                                                       {"DISPLAY", std::nullopt},
+                                                       {"QT_QPA_PLATFORM", std::nullopt}});
+        EXPECT_EQ(outcome.err.find(password), std::string::npos);
+        EXPECT_EQ(outcome.out.find(password), std::string::npos);
+        return outcome;
+    }
+
+    AdminDb admin;
+    dbupgrade::test::TempFolder wine{"dbupgrade-cut"};
+    int serverPort = 0;
+    std::string password, settingsWithoutAddress, relayOptionFile;
+};
+
+TEST_F(CutConnection, AnyCutIsFinishedByTheNextRun) {
+    dbupgrade::test::loadInstallation(admin);
+    ASSERT_EQ(run(nullptr).exitCode, 0);
+    const auto clean = dbupgrade::test::dumpInstallation(admin);
+
+    // A full run through the relay, to count the commands it sends.
+    dbupgrade::test::loadInstallation(admin);
+    int commands = 0;
+    {
+        CuttingRelay relay(serverPort, 0);
+        const Outcome full = run(&relay);
+        ASSERT_EQ(full.exitCode, 0) << full.err;
+        commands = relay.commands();
+    }
+    ASSERT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), clean),
+              std::vector<std::string>{});
+    ASSERT_GT(commands, 100);
+
+    int failedRuns = 0;
+    for (int k = 1; k <= commands; ++k) {
+        SCOPED_TRACE("cut before command " + std::to_string(k) + " of " + std::to_string(commands));
+        dbupgrade::test::loadInstallation(admin);
+        Outcome cut;
+        {
+            CuttingRelay relay(serverPort, k);
+            cut = run(&relay);
+            ASSERT_TRUE(relay.hasCut());
+        }
+        // A cut run either says so with 1, or had already done everything.
+        if (cut.exitCode == 0) {
+            EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), baza::Value("19.11.04"));
+        } else {
+            ++failedRuns;
+            EXPECT_EQ(cut.exitCode, 1);
+            EXPECT_NE(cut.err, "");
+        }
+        const Outcome second = run(nullptr);
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+        const auto differences =
+            dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), clean);
+        EXPECT_EQ(differences, std::vector<std::string>{});
+    }
+    std::cout << "[ cut points ] " << commands << " commands, " << failedRuns
+              << " cut runs ended with exit code 1\n";
+    RecordProperty("cut_points", commands);
+}
+
+} // namespace
