@@ -31,6 +31,7 @@ moved=$work/elsewhere/usr/local
 mkdir -p "$(dirname "$moved")" "$work/cwd"
 mv "$installed" "$moved"
 cd "$work/cwd" || exit 1
+cp "$moved/share/baza-tools/tariff_2019.sample.txt" "$work/elsewhere/sample.txt"
 export WINEPREFIX=$work/wine
 on_exit+=(drop_databases)
 
@@ -54,12 +55,23 @@ check_eq "tariffload --sample: exit code" 0 "$(cat "$work/tariffload.rc")"
 check_eq "tariffload --sample: tariff codes of 2019" \
   "$(cut -f1 "$moved/share/baza-tools/tariff_2019.sample.txt")" "$(codes_2019)"
 
-# The moved tree's sample replaced by five other lines: those are loaded.
-cp "$source_dir/tests/fixtures/tariffload_small.txt" "$moved/share/baza-tools/tariff_2019.sample.txt"
+# The moved tree's sample with the rate of one line changed: the changed rate
+# is loaded, so the list came from the moved tree, not from the source tree.
+# alter_rate FILE LINE: gives that line another rate; prints its code and new rate.
+alter_rate() {
+  awk -F '\t' -v OFS='\t' -v n="$2" \
+    'NR == n { $3 = ($3 == "0" ? "15" : "0"); print $1, $3 > "/dev/stderr" } { print }' \
+    "$1" >"$work/altered" 2>"$work/altered.line" && mv "$work/altered" "$1"
+  cat "$work/altered.line"
+}
+# rate_2019 CODE: the distinct 2019 rates that tarifi holds for CODE.
+rate_2019() {
+  sql -N -e "SELECT DISTINCT stapka + 0e0 FROM baza.tarifi WHERE tarifa='$1' AND y2019=1"
+}
+read -r code rate < <(alter_rate "$moved/share/baza-tools/tariff_2019.sample.txt" 5000)
 load_sample
 check_eq "tariffload --sample of the moved tree: exit code" 0 "$(cat "$work/tariffload.rc")"
-check_eq "tariffload --sample of the moved tree: tariff codes of 2019" \
-  "$(cut -f1 "$source_dir/tests/fixtures/tariffload_small.txt")" "$(codes_2019)"
+check_eq "tariffload --sample of the moved tree: 2019 rate of $code" "$rate" "$(rate_2019 "$code")"
 
 # No sample in the moved tree: the program says where it looked, and finds
 # nothing elsewhere to load. A start-up error waits in its box, so the program
@@ -80,13 +92,14 @@ check_match "tariffload --sample without a sample: standard error" \
 check_no_match "tariffload --sample without a sample: standard error" "$source_dir" "$err"
 check_eq "tariffload --sample without a sample: y2019 columns in tarifi" 0 "$(has_y2019)"
 
-# The official list where a site puts it: plain tariffload loads it.
-cp "$source_dir/tests/fixtures/tariffload_small.txt" "$moved/share/baza-tools/tariff_2019.txt"
+# The official list where a site puts it: plain tariffload loads it (here the
+# installed sample with another line's rate changed).
+cp "$work/elsewhere/sample.txt" "$moved/share/baza-tools/tariff_2019.txt"
+read -r code rate < <(alter_rate "$moved/share/baza-tools/tariff_2019.txt" 7000)
 load_pre_release
 run_captured "$work/tariffload" timeout 120 "$moved/bin/tariffload"
 check_eq "tariffload with the official list in the moved tree: exit code" 0 "$(cat "$work/tariffload.rc")"
-check_eq "tariffload with the official list in the moved tree: tariff codes of 2019" \
-  "$(cut -f1 "$source_dir/tests/fixtures/tariffload_small.txt")" "$(codes_2019)"
+check_eq "tariffload with the official list in the moved tree: 2019 rate of $code" "$rate" "$(rate_2019 "$code")"
 
 # dbupgrade --check needs no display; 1 while something is pending, 0 when
 # nothing is, 2 when the server cannot be reached. Its report has a line per
