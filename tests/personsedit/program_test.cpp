@@ -119,7 +119,9 @@ TEST(Program, UnreadableSettingsFileIsNamedAndNothingConnects) {
     if (!x.available())
         GTEST_SKIP() << "Xvfb is not available";
     baza::test::AdminDb admin;
-    QTemporaryDir dir;
+    // A home of its own in the scratch server's private folder, since its
+    // ~/.my.cnf carries the password.
+    QTemporaryDir dir(QString::fromStdString(baza::test::privatePath("home-XXXXXX")));
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QFile::copy(QString::fromStdString(*baza::test::scratchSettings().optionFile),
                             dir.filePath(".my.cnf")));
