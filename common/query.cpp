@@ -326,12 +326,12 @@ Value Query::cp1251Param(int field, const Value& value) const {
 std::string Query::whereRow(const std::vector<Value>& original, const std::vector<int>& exact,
                             std::vector<Value>& params) const {
     std::string w;
-    for (int k : keyFields()) {
+    const std::vector<int> keys = keyFields();
+    for (int k : keys) {
         w += w.empty() ? " WHERE " : " AND ";
         w += cp1251Column(k) + "<=>?";
         params.push_back(cp1251Param(k, original[k]));
     }
-    const std::vector<int> keys = keyFields();
     for (int i : exact) {
         if (std::find(keys.begin(), keys.end(), i) != keys.end())
             continue;

@@ -13,11 +13,11 @@ baza::Value part(const baza::Value& code, size_t from, size_t length) {
     return from < code->size() ? code->substr(from, length) : std::string();
 }
 
-// The collation of the staging column, whose rule matchKey() follows: it
-// ignores trailing blanks (PAD SPACE) and case; no other character compares
-// equal to a digit or pads like a blank. Staged codes are ten digits, so case
-// never decides a match.
-const char* const stagingCollation = "cp1251_general_ci";
+// The collation whose rule matchKey() follows, that of the staging column and
+// of the application's tables: it ignores trailing blanks (PAD SPACE) and
+// case, and no other character compares equal to a digit or pads like a
+// blank. Staged codes are ten digits, so case never decides a match.
+const char* const matchedCollation = "cp1251_general_ci";
 
 std::string matchKey(const std::string& code) {
     const size_t end = code.find_last_not_of(' ');
@@ -55,7 +55,7 @@ bool TariffMerge::walkStarted() {
 bool TariffMerge::codesMatchHere() {
     if (baza::isMissing(qTarifaCollation))
         return false;
-    return qTarifaCollation.field("collation_name") == stagingCollation;
+    return qTarifaCollation.field("collation_name") == matchedCollation;
 }
 
 void TariffMerge::readTarifi() {

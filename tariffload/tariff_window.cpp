@@ -2,7 +2,6 @@
 
 #include <error_report.h>
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>

@@ -141,8 +141,12 @@ TEST_F(SettingsFileTest, UnsetOrEmptyVariableMeansTheStandardFiles) {
 // The standard option files here (a ~/.my.cnf) reach the scratch server; a
 // named file that is missing must not fall back to them.
 TEST_F(SettingsFileTest, MissingFileConnectsNowhereEvenWhenTheStandardFilesWould) {
-    fs::copy_file(*test::scratchSettings().optionFile, dir / ".my.cnf");
-    ScopedEnv home("HOME", dir.string());
+    // A home in the scratch server's private folder: its ~/.my.cnf carries the password.
+    const fs::path home = test::privatePath("home");
+    fs::create_directories(home);
+    fs::copy_file(*test::scratchSettings().optionFile, home / ".my.cnf",
+                  fs::copy_options::overwrite_existing);
+    ScopedEnv homeVariable("HOME", home.string());
     ConnectionSettings standard;
     Connection fallback("MyConnection1", "mysql", SqlMode::Strict, standard);
     ASSERT_NO_THROW(fallback.connect()) << "the standard files reach the scratch server";

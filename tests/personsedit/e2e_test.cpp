@@ -35,10 +35,6 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& display) {
     return pid;
 }
 
-int run(const std::string& display, const std::string& command) {
-    return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
-}
-
 template <class Ready> bool waitFor(Ready ready, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {
         if (ready())
@@ -60,10 +56,8 @@ void stop(pid_t pid) {
 
 TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
     baza::test::XvfbDisplay x;
-    if (!x.available())
-        GTEST_SKIP() << "Xvfb is not available";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool is not available";
+    if (!x.available() || !baza::test::xdotoolInstalled())
+        GTEST_SKIP() << "Xvfb or xdotool is not available";
     baza::test::AdminDb admin;
     loadPersons(admin);
     const Rows before = allPersons(admin);
@@ -72,8 +66,7 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
     ASSERT_TRUE(screenshots.isValid());
 
     const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
-    const bool shown =
-        waitFor([&] { return run(display, "xdotool search --onlyvisible --name ЛИЦА") == 0; }, 20);
+    const bool shown = !x.waitForWindow("ЛИЦА", 20).empty();
     EXPECT_TRUE(shown);
     if (shown) {
         // The opening step has put the focus into the first-name field.
@@ -81,18 +74,18 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
         const char* fields[] = {"Petar", "Petrovski", "1501990450011",
                                 "petar", "Pw-31 x",   "operator"};
         for (const char* text : fields) {
-            run(display, std::string("xdotool type --delay 40 '") + text + "'");
-            run(display, "xdotool key Return");
+            x.run(std::string("xdotool type --delay 40 '") + text + "'");
+            x.run("xdotool key Return");
         }
         // The focus is on "запиши" now; Enter does not press it, Space does.
-        run(display, "xdotool key Return");
+        x.run("xdotool key Return");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(allPersons(admin), before) << "Enter on the save button saves nothing";
-        run(display, "xdotool key space");
+        x.run("xdotool key space");
         EXPECT_TRUE(
             waitFor([&] { return admin.scalar("SELECT COUNT(*) FROM baza.lica") == "7"; }, 10));
         const std::string shot = screenshots.filePath("personsedit-e2e.png").toStdString();
-        EXPECT_EQ(run(display, "import -window root '" + shot + "'"), 0);
+        EXPECT_EQ(x.run("import -window root '" + shot + "'"), 0);
     }
     stop(program);
 

@@ -383,6 +383,22 @@ TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothi
     EXPECT_EQ(list().state(), State::Browse);
 }
 
+TEST_F(PersonsWindowTest, ServerRestartedBetweenAnEditAndTheSaveLosesNothing) {
+    start();
+    type(1, "Рестарт");
+    gridCurrent(1, 5);
+    typeText("шеф");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    baza::test::scratchServer("stop");
+    baza::test::scratchServer("start");
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+    baza::test::AdminDb after;
+    EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Рестарт'"), "1");
+    EXPECT_EQ(after.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
+    EXPECT_EQ(grid()->model()->rowCount(), static_cast<int>(listedPersons(after).size()));
+}
+
 TEST_F(PersonsWindowTest, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords) {
     start();
     gridCurrent(1, 5);

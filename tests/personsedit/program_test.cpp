@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <filesystem>
 
@@ -116,10 +114,12 @@ std::string connectionsSoFar(baza::test::AdminDb& admin) {
 // although the standard option files (here ~/.my.cnf) would reach the server.
 TEST(Program, UnreadableSettingsFileIsNamedAndNothingConnects) {
     baza::test::XvfbDisplay x;
-    if (!x.available())
-        GTEST_SKIP() << "Xvfb is not available";
+    if (!x.available() || !baza::test::xdotoolInstalled())
+        GTEST_SKIP() << "Xvfb or xdotool is not available";
     baza::test::AdminDb admin;
-    QTemporaryDir dir;
+    // A home of its own in the scratch server's private folder, since its
+    // ~/.my.cnf carries the password.
+    QTemporaryDir dir(QString::fromStdString(baza::test::privatePath("home-XXXXXX")));
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QFile::copy(QString::fromStdString(*baza::test::scratchSettings().optionFile),
                             dir.filePath(".my.cnf")));
@@ -138,25 +138,11 @@ TEST(Program, UnreadableSettingsFileIsNamedAndNothingConnects) {
         p.setProcessEnvironment(env);
         p.start(program, {});
         ASSERT_TRUE(p.waitForStarted());
-        QString box;
-        QElapsedTimer t;
-        t.start();
-        while (box.isEmpty() && t.elapsed() < 20000 && p.state() == QProcess::Running) {
-            QProcess search;
-            search.setProcessEnvironment(env);
-            search.start("xdotool", {"search", "--name", "^Application Error$"});
-            search.waitForFinished();
-            box = QString::fromUtf8(search.readAllStandardOutput()).split('\n').value(0).trimmed();
-            if (box.isEmpty())
-                QThread::msleep(200);
-        }
-        EXPECT_FALSE(box.isEmpty()) << "no Application Error box";
-        if (!box.isEmpty()) {
-            QProcess key;
-            key.setProcessEnvironment(env);
-            key.start("xdotool", {"windowfocus", "--sync", box, "key", "Return"});
-            key.waitForFinished();
-        }
+        const std::string box = x.waitForWindow("^Application Error$", 20,
+                                                [&] { return p.state() == QProcess::Running; });
+        EXPECT_FALSE(box.empty()) << "no Application Error box";
+        if (!box.empty())
+            x.run("xdotool windowfocus --sync " + box + " key Return");
         const bool ended = p.waitForFinished(20000);
         if (!ended) {
             p.kill();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,10 @@ namespace baza::test {
 
 bool xvfbInstalled() {
     return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+bool xdotoolInstalled() {
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
 XvfbDisplay::XvfbDisplay() {
@@ -46,6 +51,29 @@ XvfbDisplay::XvfbDisplay() {
     close(fds[0]);
     if (const size_t end = number.find('\n'); end != std::string::npos && end > 0)
         display_ = ":" + number.substr(0, end);
+}
+
+int XvfbDisplay::run(const std::string& command) const {
+    return std::system(("DISPLAY=" + display_ + " " + command + " >/dev/null 2>&1").c_str());
+}
+
+std::string XvfbDisplay::waitForWindow(const std::string& namePattern, int seconds,
+                                       const std::function<bool()>& keepWaiting) const {
+    const std::string search = "DISPLAY=" + display_ + " xdotool search --onlyvisible --name '" +
+                               namePattern + "' 2>/dev/null";
+    for (int i = 0; i < seconds * 5 && keepWaiting(); ++i) {
+        std::string found;
+        if (FILE* out = popen(search.c_str(), "r")) {
+            char buffer[64];
+            while (fgets(buffer, sizeof buffer, out))
+                found += buffer;
+            pclose(out);
+        }
+        if (const size_t end = found.find('\n'); end != std::string::npos && end > 0)
+            return found.substr(0, end);
+        usleep(200 * 1000);
+    }
+    return "";
 }
 
 XvfbDisplay::~XvfbDisplay() {

@@ -1,7 +1,9 @@
-// A private X server (Xvfb) for tests that run a real program window. Xvfb
-// picks a free display number itself, so that parallel runs cannot collide.
+// A private X server (Xvfb) for tests that run a real program window, driven
+// with xdotool. Xvfb picks a free display number itself, so that parallel runs
+// cannot collide.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -19,12 +21,21 @@ class XvfbDisplay {
     // ":N"
     const std::string& display() const { return display_; }
 
+    // Runs a shell command line on this display (output dropped); its exit code.
+    int run(const std::string& command) const;
+    // The id of the first window whose name matches `namePattern`, waiting up
+    // to `seconds` while `keepWaiting` says so; "" when none showed.
+    std::string waitForWindow(
+        const std::string& namePattern, int seconds,
+        const std::function<bool()>& keepWaiting = [] { return true; }) const;
+
   private:
     pid_t pid_ = -1;
     std::string display_;
 };
 
-// Whether the Xvfb binary is on the PATH.
+// Whether the Xvfb and xdotool binaries are on the PATH.
 bool xvfbInstalled();
+bool xdotoolInstalled();
 
 } // namespace baza::test

@@ -319,4 +319,24 @@ TEST(Merge, MatchesTheRowsThatTheServerComparesEqual) {
     admin.dropDatabase("tl_match");
 }
 
+// Under a collation whose rule the merge does not know, the server decides:
+// under utf8mb4_unicode_ci full-width digits compare equal to the staged code.
+TEST(Merge, UnderAnotherCollationTheServerDecidesTheMatch) {
+    baza::test::AdminDb admin;
+    loadMergeFixture(admin, "tl_unicode");
+    admin.exec("ALTER TABLE tl_unicode.tarifi MODIFY tarifa varchar(10) CHARACTER SET utf8mb4 "
+               "COLLATE utf8mb4_unicode_ci DEFAULT NULL");
+    admin.exec("INSERT INTO tl_unicode.tarifi (id, tarifa, stapka, em, ddv, y2018) VALUES "
+               "(7, '９７０６００００００', 1.00, 'PCS', 18, 0)");
+    baza::Connection conn("MyConnection1", "tl_unicode", baza::SqlMode::Lenient,
+                          baza::test::scratchSettings());
+    stage(conn, smallData());
+    TariffMerge(conn).run({}, TariffMerge::StepOrder::BeforeMove);
+    EXPECT_EQ(admin.rows("SELECT stapka, em, y2019 FROM tl_unicode.tarifi WHERE id=7"),
+              (std::vector<std::vector<Value>>{{"7.00", "KGM", "1"}}));
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM tl_unicode.tarifi WHERE tarifa='9706000000'"), "1")
+        << "9706000000 added although a row matches it";
+    admin.dropDatabase("tl_unicode");
+}
+
 } // namespace
