@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix: the layout, then the installed
-# programs run from a moved copy of the prefix, from another folder, against
+# programs run from the prefix moved elsewhere, from another folder, against
 # the scratch server. They find their data in the moved tree's share/baza-tools
 # and never in the source tree.
 #
