@@ -6,8 +6,8 @@
 
 namespace dbupgrade {
 
-Components::Components(baza::Connection& myConnection1, baza::Connection& myConnection2)
-    : connection1_(myConnection1), connection2_(myConnection2) {
+Components::Components(baza::Connection& mainConnection, baza::Connection& versionConnection)
+    : connection1_(mainConnection), connection2_(versionConnection) {
     for (const Entry& e : catalogue()) {
         baza::Connection& on = e.connection == On::MyConnection2 ? connection2_ : connection1_;
         if (e.kind == Kind::Statement)

@@ -25,7 +25,7 @@
 namespace fs = std::filesystem;
 using baza::Value;
 using baza::test::AdminDb;
-using dbupgrade::TForm1;
+using dbupgrade::UpgradeWindow;
 
 namespace {
 
@@ -72,7 +72,7 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, ControlsTextsAndPlaces) {
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     EXPECT_EQ(w.objectName(), "Form1");
     EXPECT_EQ(w.windowTitle(), "-");
@@ -151,7 +151,7 @@ TEST_F(WindowTest, ControlsTextsAndPlaces) {
 TEST_F(WindowTest, ShowingPutsTheStagedProgramInPlace) {
     std::ofstream(files.main) << "old program";
     std::ofstream(files.staged) << "new program";
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     EXPECT_EQ(contents(files.main), "new program");
     EXPECT_FALSE(fs::exists(files.staged));
@@ -161,7 +161,7 @@ TEST_F(WindowTest, ShowingPutsTheStagedProgramInPlace) {
 TEST_F(WindowTest, WithoutStagedProgramTheInstalledOneStays) {
     std::ofstream(files.main) << "installed program";
     baza::test::CapturedReports reports;
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     EXPECT_EQ(contents(files.main), "installed program");
     EXPECT_TRUE(reports.empty());
@@ -171,7 +171,7 @@ TEST_F(WindowTest, WithoutStagedProgramTheInstalledOneStays) {
 
 TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
     baza::test::CapturedReports reports;
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     // Neither Esc nor the window manager ends the window before the upgrade.
     pressEscape(w);
@@ -182,7 +182,7 @@ TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
     w.findChild<QPushButton*>("LMDSpeedButton1")->click();
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.phase(), TForm1::Phase::Finished);
+    EXPECT_EQ(w.phase(), UpgradeWindow::Phase::Finished);
     EXPECT_EQ(w.exitCode(), 0);
     EXPECT_EQ(version(), Value("19.11.04"));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));
@@ -190,7 +190,7 @@ TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
 
 TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
     admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     std::vector<std::string> texts;
     bool closedWhileRunning = false;
@@ -209,7 +209,7 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
     EXPECT_EQ(texts, std::vector<std::string>{"Unknown column 'izjava' in 'fakturi'"});
     EXPECT_FALSE(closedWhileRunning);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.phase(), TForm1::Phase::Failed);
+    EXPECT_EQ(w.phase(), UpgradeWindow::Phase::Failed);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(w.findChild<QLabel*>("Label2")->isEnabled());
     EXPECT_EQ(pixelsOf(w.findChild<QLabel*>("Label2"), QColor(0, 128, 128)), 0) << "greyed";
@@ -229,7 +229,7 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
 TEST_F(WindowTest, WindowManagerCloseWorksAfterFailure) {
     admin.exec("DROP TABLE baza1.ima7l");
     baza::test::CapturedReports reports;
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     w.findChild<QPushButton*>("LMDSpeedButton1")->click();
     EXPECT_EQ(reports.only(), "Table 'baza1.ima7l' doesn't exist.");
@@ -243,7 +243,7 @@ TEST_F(WindowTest, WindowManagerCloseWorksAfterFailure) {
 TEST_F(WindowTest, NoWindowWithoutConnection) {
     admin.dropDatabase("baza");
     try {
-        TForm1 w(files);
+        UpgradeWindow w(files);
         FAIL() << "the window was created";
     } catch (const baza::DbError& e) {
         EXPECT_EQ(std::string(e.what()), "Unknown database 'baza'");
