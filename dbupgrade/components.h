@@ -20,16 +20,14 @@ class Components {
     // `versionConnection` (MyConnection2) on `test`.
     Components(baza::Connection& mainConnection, baza::Connection& versionConnection);
 
-    baza::Connection& mainConnection() const { return connection1_; }
-    baza::Connection& versionConnection() const { return connection2_; }
+    baza::Connection& mainConnection() const { return mainConnection_; }
 
     // Probes and queries; raises std::out_of_range for a name that is none.
     baza::Query& query(std::string_view name) const;
     baza::Statement& statement(std::string_view name) const;
 
   private:
-    baza::Connection& connection1_;
-    baza::Connection& connection2_;
+    baza::Connection& mainConnection_;
     std::map<std::string, std::unique_ptr<baza::Query>, std::less<>> queries_;
     std::map<std::string, std::unique_ptr<baza::Statement>, std::less<>> statements_;
 };

@@ -20,15 +20,12 @@ namespace dbupgrade {
 class UpgradeWindow : public QWidget {
     Q_OBJECT
   public:
-    enum class Phase { Waiting, Running, Finished, Failed };
-
     // Builds the controls, then connects MyConnection1 to `baza`; a failure
     // leaves as baza::DbError and no window is shown.
     explicit UpgradeWindow(ProgramFiles files = ProgramFiles::standard(),
                            QWidget* parent = nullptr);
     ~UpgradeWindow() override;
 
-    Phase phase() const { return phase_; }
     // The program's exit code once the window has closed: 0 only when the
     // upgrade and its stamp went through, 1 when the operator left a failed one.
     int exitCode() const { return phase_ == Phase::Finished ? 0 : 1; }
@@ -44,6 +41,8 @@ class UpgradeWindow : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    enum class Phase { Waiting, Running, Finished, Failed };
+
     ProgramFiles files_;
     std::unique_ptr<UpgradeSession> session_;
     Phase phase_ = Phase::Waiting;

@@ -182,7 +182,6 @@ TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
     w.findChild<QPushButton*>("LMDSpeedButton1")->click();
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.phase(), UpgradeWindow::Phase::Finished);
     EXPECT_EQ(w.exitCode(), 0);
     EXPECT_EQ(version(), Value("19.11.04"));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));
@@ -209,7 +208,6 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
     EXPECT_EQ(texts, std::vector<std::string>{"Unknown column 'izjava' in 'fakturi'"});
     EXPECT_FALSE(closedWhileRunning);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.phase(), UpgradeWindow::Phase::Failed);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(w.findChild<QLabel*>("Label2")->isEnabled());
     EXPECT_EQ(pixelsOf(w.findChild<QLabel*>("Label2"), QColor(0, 128, 128)), 0) << "greyed";
