@@ -1,5 +1,6 @@
 // The real dbupgrade binary in a real X window (Xvfb), clicked with xdotool.
 #include "installation.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -75,23 +76,27 @@ std::string contents(const fs::path& path) {
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (output("command -v Xvfb").empty() || output("command -v xdotool").empty())
-            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/deps installs them)";
+        if (output("command -v Xvfb").empty() || output("command -v xdotool").empty() ||
+            output("command -v xdpyinfo").empty())
+            GTEST_SKIP() << "Xvfb, xdotool and xdpyinfo are needed (scripts/deps installs them)";
         for (int n = 90; n < 200; ++n)
             if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
                 !fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
                 display = ":" + std::to_string(n);
                 break;
             }
-        ASSERT_FALSE(display.empty());
+        if (display.empty())
+            GTEST_SKIP() << "no free X display number";
         xvfb = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-        for (int i = 0; i < 100 && output("DISPLAY=" + display +
-                                          " xdpyinfo >/dev/null 2>&1 && echo up") != "up";
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        bool up = false;
+        for (int i = 0; i < 100 && !up; ++i) {
+            up = output("DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1 && echo up") == "up";
+            if (!up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!up)
+            GTEST_SKIP() << "Xvfb did not start on " << display;
 
-        prefix = fs::temp_directory_path() / ("dbupgrade-wine-" + std::to_string(getpid()));
-        fs::remove_all(prefix);
         fs::create_directories(prefix / "drive_c" / "Orvena II");
         std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII.exe") << "release 19.10.01";
         std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII._") << "release 19.11.04";
@@ -101,14 +106,13 @@ class EndToEnd : public ::testing::Test {
             kill(xvfb, SIGTERM);
             waitpid(xvfb, nullptr, 0);
         }
-        fs::remove_all(prefix);
         dbupgrade::test::dropInstallation(admin);
     }
 
+    static std::string binary() { return std::string(BAZA_BIN_DIR) + "/dbupgrade"; }
     pid_t startProgram() {
-        return spawn(
-            {std::string(BAZA_BIN_DIR) + "/dbupgrade"},
-            {"DISPLAY=" + display, "WINEPREFIX=" + prefix.string(), "QT_QPA_PLATFORM=xcb"});
+        return spawn({binary()}, {"DISPLAY=" + display, "WINEPREFIX=" + prefix.path().string(),
+                                  "QT_QPA_PLATFORM=xcb"});
     }
     // Waits for a window of that exact title; its id, or empty.
     std::string window(const std::string& title) {
@@ -123,7 +127,7 @@ class EndToEnd : public ::testing::Test {
     AdminDb admin;
     std::string display;
     pid_t xvfb = -1;
-    fs::path prefix;
+    dbupgrade::test::TempFolder prefix{"dbupgrade-wine"};
 };
 
 TEST_F(EndToEnd, OperatorClicksContinueAndTheProgramEnds) {
@@ -158,7 +162,8 @@ TEST_F(EndToEnd, FailedUpgradeLeftWithEscapeExitsWithOne) {
     const std::string id = window("-");
     ASSERT_FALSE(id.empty()) << "no window";
     xdotool("mousemove --window " + id + " 388 472 click 1");
-    const std::string box = window("dbupgrade");
+    // The error box bears the program's title: its file name without extension.
+    const std::string box = window(fs::path(binary()).stem().string());
     ASSERT_FALSE(box.empty()) << "no error box";
     xdotool("windowfocus --sync " + box + " key Return");
     EXPECT_EQ(output("DISPLAY=" + display + " xdotool search --onlyvisible --name '^-$'"), id)
