@@ -1,6 +1,6 @@
 // The real dbupgrade binary in a real X window (Xvfb), clicked with xdotool.
 #include "installation.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,8 @@
 namespace fs = std::filesystem;
 using baza::Value;
 using baza::test::AdminDb;
+
+using dbupgrade::test::contents;
 
 namespace {
 
@@ -64,13 +66,6 @@ int waitFor(pid_t pid, std::chrono::seconds limit) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 class EndToEnd : public ::testing::Test {

@@ -1,5 +1,5 @@
 // The staged main program file put in place of the old one.
-#include "temp_folder.h"
+#include "test_files.h"
 
 #include <program_files.h>
 
@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+using dbupgrade::test::contents;
 
 namespace {
 
@@ -54,15 +56,6 @@ TEST(ProgramFilePaths, StandardFilesFollowWinePrefix) {
         setenv("WINEPREFIX", saved->c_str(), 1);
     else
         unsetenv("WINEPREFIX");
-}
-
-std::optional<std::string> contents(const fs::path& path) {
-    if (!fs::exists(path))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 void write(const fs::path& path, const std::string& text) {

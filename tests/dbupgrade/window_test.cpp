@@ -1,6 +1,6 @@
 // The upgrade window as a real widget (offscreen), found by object name.
 #include "installation.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 #include <captured_reports.h>
 #include <db_error.h>
@@ -30,14 +30,9 @@ using baza::Value;
 using baza::test::AdminDb;
 using dbupgrade::UpgradeWindow;
 
-namespace {
+using dbupgrade::test::contents;
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+namespace {
 
 // How many pixels of a widget's picture have exactly this colour.
 int pixelsOf(QWidget* widget, const QColor& colour) {
