@@ -4,7 +4,14 @@
 //   reference  the same per-row work straight on the C API (prepared select by
 //              code, update by key, insert);
 //   set-based  one UPDATE ... JOIN and one INSERT ... SELECT, the lower bound.
-// Then the load again on a tarifi without its index on `tarifa`.
+// The per-row floor is the reference on a tarifi with its index on `tarifa`;
+// the load is timed with that index and without it.
+//
+//   tariff_load_bench                         all of them, best of three, as a table
+//   tariff_load_bench VARIANT [--no-index]    one run of load, reference, set-based
+//                                             or setup (the fresh tarifi alone), for
+//                                             timing whole processes (/usr/bin/time)
+//
 // Needs a server: BAZA_TOOLS_CONFIG as for the programs (scripts/scratch-db).
 #include <catalogue.h>
 #include <connection.h>
@@ -244,23 +251,47 @@ std::string checksum() {
 
 } // namespace
 
-int main() {
+double runOnce(const TariffData& data, const std::string& variant, bool indexed) {
+    makeTarifi(data, indexed);
+    if (variant == "load")
+        return timeLoad(data);
+    if (variant == "reference")
+        return timeReference(data);
+    if (variant == "set-based")
+        return timeSetBased(data);
+    if (variant == "setup")
+        return 0;
+    throw std::runtime_error("unknown variant " + variant +
+                             " (load, reference, set-based or setup)");
+}
+
+int main(int argc, char** argv) {
     try {
         const TariffData data = TariffData::load(BAZA_TARIFF_FILE);
         std::setvbuf(stdout, nullptr, _IONBF, 0);
-        std::printf("tarifi with index on tarifa (16,200 rows), 10,705 staged lines, best of 3:\n");
+        if (argc > 1) {
+            const bool indexed = !(argc > 2 && std::strcmp(argv[2], "--no-index") == 0);
+            const double t = runOnce(data, argv[1], indexed);
+            std::printf("%s %s: %.3f s\n", argv[1], indexed ? "with index" : "without index", t);
+            Raw(nullptr).exec(std::string("DROP DATABASE ") + db);
+            return 0;
+        }
+        std::printf("tarifi of 16,200 rows, 10,705 staged lines, best of 3:\n");
         const double load = best(data, true, timeLoad);
         const std::string loaded = checksum();
-        std::printf("  load (tariffload classes)   %7.3f s\n", load);
-        const double reference = best(data, true, timeReference);
+        std::printf("  load, index on tarifa         %7.3f s\n", load);
+        const double loadBare = best(data, false, timeLoad);
+        const std::string loadedBare = checksum();
+        std::printf("  load, no index                %7.3f s\n", loadBare);
+        const double floor = best(data, true, timeReference);
         const std::string referenced = checksum();
-        std::printf("  reference (bare C API)      %7.3f s\n", reference);
+        std::printf("  per-row floor (bare C API)    %7.3f s\n", floor);
         const double setBased = best(data, true, timeSetBased);
-        std::printf("  set-based bound             %7.3f s\n", setBased);
-        std::printf("  ratio load / reference      %7.2f\n", load / reference);
-        std::printf("  same tarifi as reference:   %s\n", loaded == referenced ? "yes" : "NO");
-        std::printf("tarifi without the index:\n");
-        std::printf("  load (tariffload classes)   %7.3f s\n", best(data, false, timeLoad, 1));
+        std::printf("  set-based bound               %7.3f s\n", setBased);
+        std::printf("  ratio load / floor, index     %7.2f (target at most 1.3)\n", load / floor);
+        std::printf("  ratio load / floor, no index  %7.2f (target at most 2)\n", loadBare / floor);
+        std::printf("  same tarifi as the floor:     %s\n",
+                    loaded == referenced && loadedBare == referenced ? "yes" : "NO");
         Raw(nullptr).exec(std::string("DROP DATABASE ") + db);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tariff_load_bench: %s\n", e.what());

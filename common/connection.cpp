@@ -2,10 +2,12 @@
 
 #include "db_error.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <cctype>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace baza {
@@ -20,9 +22,28 @@ Connection::~Connection() {
         mysql_close(mysql_);
 }
 
+namespace {
+
+bool isLostConnection(unsigned code) {
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST ||
+           code == CR_SERVER_LOST_EXTENDED;
+}
+
+} // namespace
+
 void Connection::connect() {
-    if (mysql_)
+    if (mysql_ && !lost_)
         return;
+    if (mysql_) {
+        // The handle of a lost connection; its prepared statements go with it.
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+        lost_ = false;
+    }
+    // Checked at every connect: a file that went away must not let Connector/C
+    // fall back to the standard option files.
+    if (settings_.optionFile)
+        requireReadableOptionFile(*settings_.optionFile);
     MYSQL* m = mysql_init(nullptr);
     if (!m)
         throw DbError("MySQL client ran out of memory");
@@ -50,8 +71,21 @@ void Connection::connect() {
     } catch (...) {
         mysql_close(mysql_);
         mysql_ = nullptr;
+        lost_ = false;
         throw;
     }
+}
+
+void Connection::reconnectIfLost() {
+    if (!mysql_)
+        return;
+    if (!lost_ && mysql_ping(mysql_) != 0) {
+        if (!reconnects_ || !isLostConnection(mysql_errno(mysql_)))
+            raiseLastError();
+        lost_ = true;
+    }
+    if (lost_)
+        connect();
 }
 
 void Connection::applySqlMode() {
@@ -93,13 +127,20 @@ void Connection::applySqlMode() {
 }
 
 void Connection::switchDatabase(const std::string& database) {
-    database_ = database;
-    if (!mysql_) {
-        connect();
+    if (!isConnected()) {
+        // Connects straight to the new database; a failure keeps the old name.
+        const std::string previous = std::exchange(database_, database);
+        try {
+            connect();
+        } catch (...) {
+            database_ = previous;
+            throw;
+        }
         return;
     }
-    if (mysql_select_db(mysql_, database_.c_str()) != 0)
+    if (mysql_select_db(mysql_, database.c_str()) != 0)
         raiseLastError();
+    database_ = database;
     ++generation_;
 }
 
@@ -119,8 +160,15 @@ void Connection::executeRaw(const std::string& cp1251Text) {
 }
 
 void Connection::raiseLastError() {
-    throw DbError(mysql_ ? classicClientText(mysql_errno(mysql_), mysql_error(mysql_))
-                         : "MySQL server has gone away");
+    if (!mysql_)
+        throw DbError("MySQL server has gone away");
+    raiseError(mysql_errno(mysql_), mysql_error(mysql_));
+}
+
+void Connection::raiseError(unsigned code, const std::string& text) {
+    if (reconnects_ && isLostConnection(code))
+        lost_ = true;
+    throw DbError(classicClientText(code, text));
 }
 
 } // namespace baza

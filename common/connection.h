@@ -20,7 +20,7 @@ class Connection {
 
     const std::string& name() const { return name_; }
     const std::string& database() const { return database_; }
-    bool isConnected() const { return mysql_ != nullptr; }
+    bool isConnected() const { return mysql_ != nullptr && !lost_; }
     // Changes whenever the connection is opened or switches database, so that
     // prepared statements know when to prepare again.
     unsigned generation() const { return generation_; }
@@ -28,6 +28,18 @@ class Connection {
     // Opens the connection; does nothing when it is open. Raises DbError with
     // the client's or server's message.
     void connect();
+
+    // Whether a connection found lost opens anew on the next call that needs
+    // the server (off by default: the old handle then answers "MySQL server
+    // has gone away" from then on).
+    void setReconnects(bool reconnects) { reconnects_ = reconnects; }
+    // The last call found the connection lost; the next call connects again.
+    bool isLost() const { return lost_; }
+    // Before an action that needs the server: a connection that was lost, or
+    // that a ping finds lost now (a server restarted since the last action),
+    // connects again, once. A connection never opened is left to the first
+    // statement.
+    void reconnectIfLost();
     // Makes `database` the current database of the connection, connecting first
     // when needed; every later statement that names no database works on it.
     void switchDatabase(const std::string& database);
@@ -41,6 +53,9 @@ class Connection {
 
     // The error of the last call as DbError (message text only).
     [[noreturn]] void raiseLastError();
+    // An error of this connection's handle or of one of its statements; a lost
+    // connection is remembered when the connection reconnects.
+    [[noreturn]] void raiseError(unsigned code, const std::string& text);
 
   private:
     void applySqlMode();
@@ -51,6 +66,8 @@ class Connection {
     ConnectionSettings settings_;
     st_mysql* mysql_ = nullptr;
     unsigned generation_ = 0;
+    bool reconnects_ = false;
+    bool lost_ = false;
 };
 
 } // namespace baza

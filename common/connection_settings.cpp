@@ -1,13 +1,44 @@
 #include "connection_settings.h"
 
+#include "db_error.h"
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace baza {
 
+void requireReadableOptionFile(const std::string& path) {
+    auto refuse = [&](int error) {
+        throw DbError("Cannot read the settings file '" + path +
+                      "' named by BAZA_TOOLS_CONFIG: " + std::strerror(error));
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        refuse(errno);
+    struct stat info {};
+    int error = 0;
+    char byte;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (::read(fd, &byte, 1) < 0)
+        error = errno;
+    ::close(fd);
+    if (error)
+        refuse(error);
+}
+
 ConnectionSettings ConnectionSettings::fromEnvironment() {
     ConnectionSettings s;
-    if (const char* file = std::getenv("BAZA_TOOLS_CONFIG"); file && *file)
+    if (const char* file = std::getenv("BAZA_TOOLS_CONFIG"); file && *file) {
+        requireReadableOptionFile(file);
         s.optionFile = file;
+    }
     return s;
 }
 

@@ -13,8 +13,14 @@ struct ConnectionSettings {
     std::optional<std::string> optionFile;
     std::string group = "baza-tools";
 
+    // Raises DbError naming the file when BAZA_TOOLS_CONFIG names a file that
+    // does not exist or cannot be read: Connector/C would silently ignore it
+    // and fall back to the standard files, which may reach another server.
     static ConnectionSettings fromEnvironment();
 };
+
+// Raises DbError naming `path` unless it is a regular file that can be read.
+void requireReadableOptionFile(const std::string& path);
 
 // How a program's sessions treat values that do not fit their columns.
 enum class SqlMode {

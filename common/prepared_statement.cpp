@@ -27,9 +27,11 @@ PreparedStatement::PreparedStatement(Connection& connection, std::string cp1251S
     if (!stmt_)
         connection_.raiseLastError();
     if (mysql_stmt_prepare(stmt_, cp1251Sql.data(), cp1251Sql.size()) != 0) {
-        DbError error(classicClientText(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_)));
+        const unsigned code = mysql_stmt_errno(stmt_);
+        const std::string text = mysql_stmt_error(stmt_);
         mysql_stmt_close(stmt_);
-        throw error;
+        stmt_ = nullptr;
+        connection_.raiseError(code, text);
     }
     parameterCount_ = mysql_stmt_param_count(stmt_);
 }
@@ -40,7 +42,7 @@ PreparedStatement::~PreparedStatement() {
 }
 
 void PreparedStatement::raise() {
-    throw DbError(classicClientText(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_)));
+    connection_.raiseError(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
 }
 
 unsigned long long PreparedStatement::execute(const std::vector<Value>& parameters,

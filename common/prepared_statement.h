@@ -23,8 +23,6 @@ class PreparedStatement {
     PreparedStatement(const PreparedStatement&) = delete;
     PreparedStatement& operator=(const PreparedStatement&) = delete;
 
-    size_t parameterCount() const { return parameterCount_; }
-
     // Parameters are cp1251 bytes (or NULL). Fills `result` when the statement
     // returns rows (values converted to UTF-8). Returns the affected row count.
     unsigned long long execute(const std::vector<Value>& cp1251Parameters,

@@ -48,6 +48,18 @@ void Query::open() {
         return;
     ResultSet result;
     statement_.run(result);
+    adopt(std::move(result));
+}
+
+void Query::reread() {
+    requireOpen();
+    ResultSet result;
+    statement_.run(result);
+    close();
+    adopt(std::move(result));
+}
+
+void Query::adopt(ResultSet result) {
     fields_ = std::move(result.fields);
     rows_.clear();
     for (auto& values : result.rows) {
@@ -109,16 +121,6 @@ void Query::moveTo(int row) {
         fail("Record index out of range");
     current_ = row;
     eof_ = false;
-}
-
-int Query::fieldCount() const {
-    requireOpen();
-    return static_cast<int>(fields_.size());
-}
-
-const FieldInfo& Query::fieldInfo(int index) const {
-    requireOpen();
-    return fields_.at(index);
 }
 
 int Query::fieldIndex(const std::string& name) const {
@@ -248,7 +250,7 @@ void Query::deleteRow() {
     if (state_ == State::Edit)
         cancel();
     RowPtr row = rows_[current_];
-    if (row->change == Change::Insert) {
+    if (row->change == Change::Insert && !row->inFlight) {
         // Never written: forget it.
         pending_.erase(std::remove(pending_.begin(), pending_.end(), row), pending_.end());
         row->change = Change::None;
@@ -258,24 +260,6 @@ void Query::deleteRow() {
     rows_.erase(rows_.begin() + current_);
     if (current_ >= static_cast<int>(rows_.size()))
         current_ = static_cast<int>(rows_.size()) - 1;
-    eof_ = rows_.empty();
-}
-
-void Query::cancelUpdates() {
-    requireOpen();
-    cancel();
-    // Restore the rows as they were read: undo edits, bring back deletions,
-    // drop inserts.
-    for (const RowPtr& row : pending_) {
-        if (row->change == Change::Insert)
-            rows_.erase(std::remove(rows_.begin(), rows_.end(), row), rows_.end());
-        else if (row->change == Change::Delete)
-            rows_.push_back(row);
-        row->values = row->original;
-        row->change = Change::None;
-    }
-    pending_.clear();
-    current_ = rows_.empty() ? -1 : std::min(std::max(current_, 0), int(rows_.size()) - 1);
     eof_ = rows_.empty();
 }
 
@@ -311,6 +295,11 @@ std::vector<int> Query::keyFields() const {
     return keys.empty() ? writableFields() : keys;
 }
 
+bool Query::foundByAllValues() const {
+    const std::vector<int> keys = keyFields();
+    return std::none_of(keys.begin(), keys.end(), [&](int i) { return fields_[i].primaryKey; });
+}
+
 PreparedStatement& Query::prepared(const std::string& sql) {
     Connection& connection = statement_.connection();
     connection.connect();
@@ -324,30 +313,72 @@ PreparedStatement& Query::prepared(const std::string& sql) {
     return *slot;
 }
 
+std::string Query::cp1251Column(int field) const {
+    return utf8ToCp1251(quoteName(fields_[field].column), name());
+}
+
+Value Query::cp1251Param(int field, const Value& value) const {
+    if (!value)
+        return std::nullopt;
+    return utf8ToCp1251(*value, "Field '" + fields_[field].name + "'");
+}
+
+std::string Query::whereRow(const std::vector<Value>& original, const std::vector<int>& exact,
+                            std::vector<Value>& params) const {
+    std::string w;
+    const std::vector<int> keys = keyFields();
+    for (int k : keys) {
+        w += w.empty() ? " WHERE " : " AND ";
+        w += cp1251Column(k) + "<=>?";
+        params.push_back(cp1251Param(k, original[k]));
+    }
+    for (int i : exact) {
+        if (std::find(keys.begin(), keys.end(), i) != keys.end())
+            continue;
+        // BINARY: a change of case or of trailing blanks is a change too.
+        w += " AND BINARY " + cp1251Column(i) + "<=>?";
+        params.push_back(cp1251Param(i, original[i]));
+    }
+    return w;
+}
+
+std::vector<std::vector<Value>> Query::select(const std::string& sql,
+                                              const std::vector<Value>& params) {
+    ResultSet result;
+    prepared(sql).execute(params, &result);
+    return std::move(result.rows);
+}
+
+bool Query::rowExists(const std::vector<Value>& original) {
+    std::vector<Value> params;
+    const std::string where = whereRow(original, {}, params);
+    return !select("SELECT 1 FROM " + utf8ToCp1251(tableName(), name()) + where +
+                       (foundByAllValues() ? " LIMIT 1" : ""),
+                   params)
+                .empty();
+}
+
+void Query::refuseChanged() const {
+    throw RowChangedError(name() + ": The record was changed by another user");
+}
+
+unsigned long long Query::send(const std::string& sql, const std::vector<Value>& params, Row& row) {
+    PreparedStatement& stmt = prepared(sql);
+    try {
+        return stmt.execute(params);
+    } catch (const DbError&) {
+        if (statement_.connection().isLost())
+            row.inFlight = InFlight{row.change, row.values, row.original};
+        throw;
+    }
+}
+
 void Query::writeChange(Row& row) {
     const std::string table = utf8ToCp1251(tableName(), name());
-    auto column = [&](int i) { return utf8ToCp1251(quoteName(fields_[i].column), name()); };
-    auto param = [&](int i, const Value& v) -> Value {
-        if (!v)
-            return std::nullopt;
-        return utf8ToCp1251(*v, "Field '" + fields_[i].name + "'");
-    };
-
-    std::string sql;
+    const bool checked = updateMode_ == UpdateMode::ByChangedColumns;
+    const bool byAllValues = foundByAllValues();
+    const std::string limit = byAllValues ? " LIMIT 1" : "";
     std::vector<Value> params;
-    const std::vector<int> keys = keyFields();
-    const bool byAllValues =
-        std::none_of(keys.begin(), keys.end(), [&](int i) { return fields_[i].primaryKey; });
-    auto where = [&]() {
-        std::string w = " WHERE ";
-        for (size_t k = 0; k < keys.size(); ++k) {
-            if (k)
-                w += " AND ";
-            w += column(keys[k]) + "<=>?";
-            params.push_back(param(keys[k], row.original[keys[k]]));
-        }
-        return byAllValues ? w + " LIMIT 1" : w;
-    };
 
     if (row.change == Change::Insert) {
         std::string names, marks;
@@ -358,41 +389,109 @@ void Query::writeChange(Row& row) {
                 names += ',';
                 marks += ',';
             }
-            names += column(i);
+            names += cp1251Column(i);
             marks += '?';
-            params.push_back(param(i, row.values[i]));
+            params.push_back(cp1251Param(i, row.values[i]));
         }
-        sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-        PreparedStatement& stmt = prepared(sql);
-        stmt.execute(params);
+        const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+        send(sql, params, row);
+        const unsigned long long id = prepared(sql).insertId();
         for (int i : writableFields())
-            if (fields_[i].autoIncrement && !row.values[i] && stmt.insertId() != 0)
-                row.values[i] = std::to_string(stmt.insertId());
+            if (fields_[i].autoIncrement && !row.values[i] && id != 0)
+                row.values[i] = std::to_string(id);
         return;
     }
     if (row.change == Change::Update) {
         std::string set;
+        std::vector<int> changed;
         for (int i : writableFields()) {
             if (row.values[i] == row.original[i])
                 continue;
+            changed.push_back(i);
             if (!set.empty())
                 set += ',';
-            set += column(i);
-            set += "=?";
-            params.push_back(param(i, row.values[i]));
+            set += cp1251Column(i) + "=?";
+            params.push_back(cp1251Param(i, row.values[i]));
         }
         if (set.empty())
             return;
-        sql = "UPDATE " + table + " SET " + set;
-        sql += where();
-        if (prepared(sql).execute(params) == 0)
+        const std::string where =
+            whereRow(row.original, checked && !byAllValues ? changed : std::vector<int>{}, params);
+        // The connection counts found rows: a row that already holds the
+        // values counts as updated.
+        if (send("UPDATE " + table + " SET " + set + where + limit, params, row) == 0) {
+            if (checked)
+                refuseChanged();
             fail("Update failed: the record was not found on the server");
+        }
         return;
     }
-    sql = "DELETE FROM " + table;
-    sql += where();
-    // A row that is already gone needs no deleting.
-    prepared(sql).execute(params);
+    const std::vector<int> all = checked && !byAllValues ? writableFields() : std::vector<int>{};
+    const std::string where = whereRow(row.original, all, params);
+    // A row that is already gone needs no deleting; one that another user
+    // changed is not deleted.
+    if (send("DELETE FROM " + table + where + limit, params, row) == 0 && checked &&
+        rowExists(row.original))
+        refuseChanged();
+}
+
+void Query::settleInFlight(Row& row) {
+    const InFlight sent = *row.inFlight;
+    const std::string table = utf8ToCp1251(tableName(), name());
+    std::vector<Value> params;
+    switch (sent.change) {
+    case Change::Insert: {
+        // Written when a row holds exactly the values sent.
+        std::string where, keys;
+        for (int i : writableFields()) {
+            if (fields_[i].primaryKey)
+                keys += (keys.empty() ? "" : ",") + cp1251Column(i);
+            if (!sent.values[i])
+                continue;
+            where += where.empty() ? " WHERE " : " AND ";
+            where += "BINARY " + cp1251Column(i) + "<=>?";
+            params.push_back(cp1251Param(i, sent.values[i]));
+        }
+        const auto found =
+            select("SELECT " + (keys.empty() ? std::string("1") : keys) + " FROM " + table + where,
+                   params);
+        if (found.empty()) {
+            if (row.change == Change::Delete)
+                row.change = Change::None;
+            break;
+        }
+        // The row is on the server now: what is left is an update or a delete.
+        row.original = sent.values;
+        size_t column = 0;
+        for (int i : writableFields())
+            if (fields_[i].primaryKey) {
+                if (!row.original[i])
+                    row.original[i] = row.values[i] = found.back().at(column);
+                ++column;
+            }
+        if (row.change == Change::Insert)
+            row.change = Change::Update;
+        break;
+    }
+    case Change::Update: {
+        // Written when the row shows the values sent in the columns changed.
+        std::vector<int> changed;
+        for (int i : writableFields())
+            if (sent.values[i] != sent.original[i])
+                changed.push_back(i);
+        const std::string where = whereRow(sent.values, changed, params);
+        if (!select("SELECT 1 FROM " + table + where + " LIMIT 1", params).empty())
+            row.original = sent.values;
+        break;
+    }
+    case Change::Delete:
+        if (!rowExists(sent.original))
+            row.change = Change::None;
+        break;
+    case Change::None:
+        break;
+    }
+    row.inFlight.reset();
 }
 
 void Query::applyUpdates() {
@@ -400,7 +499,10 @@ void Query::applyUpdates() {
     checkBrowseMode();
     while (!pending_.empty()) {
         RowPtr row = pending_.front();
-        writeChange(*row);
+        if (row->inFlight)
+            settleInFlight(*row);
+        if (row->change != Change::None)
+            writeChange(*row);
         row->original = row->values;
         row->change = Change::None;
         pending_.erase(pending_.begin());

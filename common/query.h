@@ -3,20 +3,39 @@
 // deletes stay in the query until applyUpdates() writes them, one row each.
 #pragma once
 
+#include "db_error.h"
 #include "prepared_statement.h"
 #include "statement.h"
 #include "value.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace baza {
 
+// A cached update or delete refused because its row on the server no longer
+// holds the values the query read (another user changed it meanwhile).
+class RowChangedError : public DbError {
+  public:
+    using DbError::DbError;
+};
+
 class Query {
   public:
     enum class State { Browse, Insert, Edit };
+    // How a cached update or delete finds its row on the server.
+    enum class UpdateMode {
+        // By the key alone (by all old values where the table has no key).
+        ByKey,
+        // By the key and the old values of the columns an update changes (of
+        // every column for a delete), exact and null-safe, so that a change
+        // made meanwhile by another user is never overwritten: such a change
+        // is refused with RowChangedError.
+        ByChangedColumns,
+    };
 
     Query(Connection& connection, std::string name, std::vector<std::string> lines);
     ~Query();
@@ -25,8 +44,13 @@ class Query {
     Statement& statement() { return statement_; }
     void setParam(size_t index, Value value) { statement_.setParam(index, std::move(value)); }
 
+    void setUpdateMode(UpdateMode mode) { updateMode_ = mode; }
+
     // Opening an open query does nothing; close it first to run it again.
     void open();
+    // Runs the open query again: on success the rows are the server's and the
+    // cache is dropped; on failure everything stays as it was.
+    void reread();
     // Drops the rows and every cached change.
     void close();
     bool isOpen() const { return open_; }
@@ -40,8 +64,6 @@ class Query {
     void moveTo(int row);
 
     // Fields, by name regardless of case.
-    int fieldCount() const;
-    const FieldInfo& fieldInfo(int index) const;
     int fieldIndex(const std::string& name) const;
     Value field(const std::string& name) const;
     Value value(int row, int fieldIndex) const;
@@ -59,21 +81,29 @@ class Query {
     // Posts a changed record, drops an untouched one.
     void checkBrowseMode();
     void deleteRow();
-    // Is `row` a new record not yet posted?
-    bool isNewRecord(int row) const { return state_ == State::Insert && row == current_; }
 
     // Writes the cached changes in the order they were made; stops at the first
-    // one that fails, which stays pending with everything after it.
+    // one that fails, which stays pending with everything after it. A change
+    // whose statement was under way when the connection was lost is checked
+    // against the table before it is sent again, so that nothing is written
+    // twice.
     void applyUpdates();
-    void cancelUpdates();
     size_t pendingUpdates() const { return pending_.size(); }
 
   private:
     enum class Change { None, Insert, Update, Delete };
+    // A change sent when the connection was lost: it may or may not be on the
+    // server.
+    struct InFlight {
+        Change change;
+        std::vector<Value> values;
+        std::vector<Value> original;
+    };
     struct Row {
         std::vector<Value> values;
         std::vector<Value> original;
         Change change = Change::None;
+        std::optional<InFlight> inFlight;
     };
     using RowPtr = std::shared_ptr<Row>;
 
@@ -82,12 +112,28 @@ class Query {
     void requireEditing() const;
     void startInsert(int position);
     void dropCurrentNewRecord();
+    void adopt(ResultSet result);
     void queueChange(const RowPtr& row, Change change);
     void writeChange(Row& row);
+    unsigned long long send(const std::string& cp1251Sql, const std::vector<Value>& params,
+                            Row& row);
+    // What the server holds of an in-flight change decides what is left to do.
+    void settleInFlight(Row& row);
+    std::vector<std::vector<Value>> select(const std::string& cp1251Sql,
+                                           const std::vector<Value>& params);
+    bool rowExists(const std::vector<Value>& original);
+    [[noreturn]] void refuseChanged() const;
     PreparedStatement& prepared(const std::string& cp1251Sql);
     std::vector<int> writableFields() const;
     std::vector<int> keyFields() const;
+    bool foundByAllValues() const;
     std::string tableName() const;
+    std::string cp1251Column(int field) const;
+    Value cp1251Param(int field, const Value& value) const;
+    // " WHERE key<=>? ..." for the row read with `original`; `exact` adds
+    // the old values of those fields, compared byte for byte.
+    std::string whereRow(const std::vector<Value>& original, const std::vector<int>& exact,
+                         std::vector<Value>& params) const;
 
     Statement statement_;
     bool open_ = false;
@@ -101,6 +147,7 @@ class Query {
     bool modified_ = false;
     std::map<std::string, std::unique_ptr<PreparedStatement>> writes_;
     unsigned writesFor_ = 0;
+    UpdateMode updateMode_ = UpdateMode::ByKey;
 };
 
 // A probe reports "missing" when it returns no row; it is run afresh each time.

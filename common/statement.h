@@ -26,7 +26,6 @@ class Statement {
     std::string text() const { return joinLines(lines_); }
     Connection& connection() const { return connection_; }
 
-    size_t parameterCount() const { return parsed_.parameters.size(); }
     const std::vector<std::string>& parameterNames() const { return parsed_.parameters; }
     // 0-based, in the order the parameters appear in the text.
     void setParam(size_t index, Value value);

@@ -2,6 +2,12 @@
 // record's value, puts the record into edit state when the operator types, and
 // takes its text into the record when it loses the focus (or when the list
 // asks the controls to write their pending text before a post).
+//
+// Not a QDataWidgetMapper: the mapper writes back only through its delegate
+// and re-reads every mapped field on each model reset, so the first typed
+// character, which starts the edit (and on an empty list a new record, a
+// reset), would be lost, and the record would not enter edit state at the
+// first keystroke; the field would need this class's hooks all the same.
 #pragma once
 
 #include <QLineEdit>
@@ -16,8 +22,6 @@ class DbEdit : public QLineEdit {
     DbEdit(PersonsModel& model, int column, QWidget* parent);
 
     int column() const { return column_; }
-    // Text typed but not yet in the record?
-    bool isDirty() const { return dirty_; }
     // Takes the typed text into the current record.
     void flush();
     // Shows the current record's value, dropping any typed text.

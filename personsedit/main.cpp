@@ -1,6 +1,7 @@
 // personsedit: edits the persons (`lica`) of the database `baza`.
-#include "form1.h"
+#include "persons_window.h"
 
+#include <command_line.h>
 #include <error_report.h>
 
 #include <QApplication>
@@ -8,10 +9,20 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // Read before any application object exists: --help, --version and a
+    // refused option need no display.
+    baza::CommandLine commandLine(QStringLiteral("personsedit"),
+                                  QStringLiteral("Edits the persons (lica) of the database baza: "
+                                                 "the users of the main application."));
+    if (const std::optional<int> done = commandLine.parse(argc, argv))
+        return *done;
+    if (!baza::displayAvailable(commandLine.programName()))
+        return 1;
+
     QApplication app(argc, argv);
-    std::unique_ptr<personsedit::TForm1> w;
+    std::unique_ptr<personsedit::PersonsWindow> w;
     try {
-        w = std::make_unique<personsedit::TForm1>();
+        w = std::make_unique<personsedit::PersonsWindow>();
     } catch (const std::exception& e) {
         baza::reportStartupError(e);
         return 1;

@@ -39,21 +39,19 @@ class PersonsGrid : public QTableView {
   public:
     PersonsGrid(PersonsModel& model, QWidget* parent);
 
-    PersonsDelegate& delegate() const { return *delegate_; }
-    QMenu* contextMenu() const { return menu_; }
-    // Ctrl+Del and "Delete record": asks, and deletes only on "&Yes".
-    void confirmAndDelete();
-    // "Setup...": which columns are shown.
-    void setupColumns();
-    void saveColumnLayout();
-    void restoreColumnLayout();
-
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
+    // Ctrl+Del and "Delete record": asks, and deletes only on "&Yes".
+    void confirmAndDelete();
+    // "Setup...": which columns are shown.
+    void setupColumns();
+    // "Save column layout" and "Restore column layout", in the user's Qt settings.
+    void saveColumnLayout();
+    void restoreColumnLayout();
     PersonsList& list() const;
     void buildMenu();
     void followCurrentRecord();

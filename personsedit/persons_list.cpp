@@ -1,10 +1,23 @@
 #include "persons_list.h"
 
-#include "persons_model.h"
-
 #include <algorithm>
 
 namespace personsedit {
+
+namespace {
+
+// Stands in when no view follows the list.
+class NoObserver : public PersonsListObserver {
+    void writePendingText() override {}
+    void rowsAboutToChange() override {}
+    void rowsChanged() override {}
+    void rowAboutToBeDropped(int) override {}
+    void rowDropped() override {}
+    void rowValuesChanged(int) override {}
+    void currentRecordMoved() override {}
+};
+
+} // namespace
 
 const std::vector<PersonsColumn>& personsColumns() {
     static const std::vector<PersonsColumn> columns = {
@@ -14,120 +27,140 @@ const std::vector<PersonsColumn>& personsColumns() {
     return columns;
 }
 
+const char* const kChangedElsewhereMessage =
+    "Лицето е променето од друг корисник. Освежете за да ги видите промените.";
+
 PersonsList::PersonsList(baza::ConnectionSettings settings)
-    : MyConnection1("MyConnection1", "baza", baza::SqlMode::Strict, std::move(settings)),
-      MyQuery1(MyConnection1, "MyQuery1", {"select *", "FROM lica", "where id>2"}),
-      model_(std::make_unique<PersonsModel>(*this)) {}
+    : connection_("MyConnection1", "baza", baza::SqlMode::Strict, std::move(settings)),
+      query_(connection_, "MyQuery1", {"select *", "FROM lica", "where id>2"}) {
+    // The operator's pending changes outlive a server restart.
+    connection_.setReconnects(true);
+    // Never overwrite what another user changed since the list was read.
+    query_.setUpdateMode(baza::Query::UpdateMode::ByChangedColumns);
+}
 
 PersonsList::~PersonsList() = default;
 
+void PersonsList::setObserver(PersonsListObserver* observer) {
+    observer_ = observer;
+}
+
+PersonsListObserver& PersonsList::observer() const {
+    static NoObserver none;
+    return observer_ ? *observer_ : none;
+}
+
 int PersonsList::fieldIndex(int column) const {
-    return MyQuery1.fieldIndex(personsColumns().at(column).field);
+    return query_.fieldIndex(personsColumns().at(column).field);
 }
 
 baza::Value PersonsList::value(int row, int column) const {
-    return MyQuery1.value(row, fieldIndex(column));
+    return query_.value(row, fieldIndex(column));
 }
 
 // A change that may add or remove rows: controls write their pending text
 // first, the views are reset around it, also when it fails half-way.
 template <class Change> void PersonsList::restructure(Change&& change) {
-    model_->announceUpdateRecord();
-    model_->beginRestructure();
+    observer().writePendingText();
+    observer().rowsAboutToChange();
     try {
         change();
     } catch (...) {
-        model_->endRestructure();
+        observer().rowsChanged();
         throw;
     }
-    model_->endRestructure();
+    observer().rowsChanged();
 }
 
 void PersonsList::openAndStartNew() {
     restructure([&] {
-        MyQuery1.open();
-        MyQuery1.append();
+        query_.open();
+        query_.append();
     });
 }
 
 void PersonsList::newPerson() {
-    restructure([&] { MyQuery1.append(); });
+    restructure([&] { query_.append(); });
 }
 
 void PersonsList::deleteCurrent() {
-    restructure([&] { MyQuery1.deleteRow(); });
+    restructure([&] { query_.deleteRow(); });
 }
 
 void PersonsList::save() {
     restructure([&] {
-        MyQuery1.applyUpdates();
-        MyQuery1.close();
-        MyQuery1.open();
+        query_.rowCount(); // the closed-dataset error
+        connection_.reconnectIfLost();
+        try {
+            query_.applyUpdates();
+        } catch (const baza::RowChangedError&) {
+            throw baza::DbError(kChangedElsewhereMessage);
+        }
+        query_.reread();
     });
 }
 
 void PersonsList::refresh() {
     baza::Value id;
     if (isOpen() && currentRow() >= 0 && state() != State::Insert)
-        id = MyQuery1.field("id");
+        id = query_.field("id");
     restructure([&] {
-        if (!isOpen())
-            MyQuery1.rowCount(); // the closed-dataset error
-        MyQuery1.close();
-        MyQuery1.open();
+        query_.rowCount(); // the closed-dataset error
+        connection_.reconnectIfLost();
+        query_.reread();
         if (!id)
             return;
-        const int idIndex = MyQuery1.fieldIndex("id");
-        for (int row = 0; row < MyQuery1.rowCount(); ++row)
-            if (MyQuery1.value(row, idIndex) == id) {
-                MyQuery1.moveTo(row);
+        const int idIndex = query_.fieldIndex("id");
+        for (int row = 0; row < query_.rowCount(); ++row)
+            if (query_.value(row, idIndex) == id) {
+                query_.moveTo(row);
                 break;
             }
     });
 }
 
 void PersonsList::insertRecord() {
-    restructure([&] { MyQuery1.insert(); });
+    restructure([&] { query_.insert(); });
 }
 
 void PersonsList::editRecord() {
-    model_->announceUpdateRecord();
-    MyQuery1.edit();
-    model_->recordMoved();
+    observer().writePendingText();
+    query_.edit();
+    observer().currentRecordMoved();
 }
 
 void PersonsList::postRecord() {
     // Posting settles: an untouched new record is never kept.
     restructure([&] {
-        MyQuery1.rowCount(); // the closed-dataset error
-        MyQuery1.checkBrowseMode();
+        query_.rowCount(); // the closed-dataset error
+        query_.checkBrowseMode();
     });
 }
 
 void PersonsList::cancelRecord() {
-    restructure([&] { MyQuery1.cancel(); });
+    restructure([&] { query_.cancel(); });
 }
 
 void PersonsList::deleteRows(std::vector<int> rows) {
     restructure([&] {
-        MyQuery1.rowCount(); // the closed-dataset error
-        if (state() == State::Insert && !MyQuery1.modified()) {
+        query_.rowCount(); // the closed-dataset error
+        if (state() == State::Insert && !query_.modified()) {
             const int dropped = currentRow();
-            MyQuery1.cancel();
+            query_.cancel();
             std::erase(rows, dropped);
             for (int& row : rows)
                 if (row > dropped)
                     --row;
         } else {
-            MyQuery1.checkBrowseMode();
+            query_.checkBrowseMode();
         }
         std::sort(rows.begin(), rows.end(), std::greater<>());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         for (int row : rows) {
-            if (row < 0 || row >= MyQuery1.rowCount())
+            if (row < 0 || row >= query_.rowCount())
                 continue;
-            MyQuery1.moveTo(row);
-            MyQuery1.deleteRow();
+            query_.moveTo(row);
+            query_.deleteRow();
         }
     });
 }
@@ -135,57 +168,57 @@ void PersonsList::deleteRows(std::vector<int> rows) {
 void PersonsList::moveTo(int row) {
     if (isOpen() && row == currentRow())
         return;
-    model_->announceUpdateRecord();
-    if (isOpen() && state() == State::Insert && !MyQuery1.modified()) {
+    observer().writePendingText();
+    if (isOpen() && state() == State::Insert && !query_.modified()) {
         // The untouched new record goes; rows behind it move up by one.
         const int dropped = currentRow();
-        model_->beginDropRow(dropped);
-        MyQuery1.cancel();
-        model_->endDropRow();
+        observer().rowAboutToBeDropped(dropped);
+        query_.cancel();
+        observer().rowDropped();
         if (row > dropped)
             --row;
     } else if (isOpen() && state() != State::Browse) {
         const int posted = currentRow();
-        MyQuery1.post();
-        model_->rowChanged(posted);
+        query_.post();
+        observer().rowValuesChanged(posted);
     }
-    MyQuery1.moveTo(row);
-    model_->recordMoved();
+    query_.moveTo(row);
+    observer().currentRecordMoved();
 }
 
 void PersonsList::dropUntouchedNewRecord() {
     if (!isOpen())
         return;
-    model_->announceUpdateRecord();
-    if (state() != State::Insert || MyQuery1.modified())
+    observer().writePendingText();
+    if (state() != State::Insert || query_.modified())
         return;
-    model_->beginDropRow(currentRow());
-    MyQuery1.cancel();
-    model_->endDropRow();
-    model_->recordMoved();
+    observer().rowAboutToBeDropped(currentRow());
+    query_.cancel();
+    observer().rowDropped();
+    observer().currentRecordMoved();
 }
 
 void PersonsList::beginEdit() {
     if (isOpen() && state() != State::Browse)
         return;
-    if (isOpen() && MyQuery1.rowCount() == 0) {
-        restructure([&] { MyQuery1.append(); });
+    if (isOpen() && query_.rowCount() == 0) {
+        restructure([&] { query_.append(); });
         return;
     }
-    MyQuery1.edit();
-    model_->recordMoved();
+    query_.edit();
+    observer().currentRecordMoved();
 }
 
 void PersonsList::setFieldText(int row, int column, const std::string& text) {
     if (row != currentRow())
         moveTo(row);
     const int index = fieldIndex(column);
-    if (MyQuery1.value(currentRow(), index).value_or(std::string()) == text)
+    if (query_.value(currentRow(), index).value_or(std::string()) == text)
         return;
     if (state() == State::Browse)
-        MyQuery1.edit();
-    MyQuery1.setValue(index, text);
-    model_->rowChanged(currentRow());
+        query_.edit();
+    query_.setValue(index, text);
+    observer().rowValuesChanged(currentRow());
 }
 
 } // namespace personsedit

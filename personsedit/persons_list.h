@@ -1,18 +1,15 @@
 // The persons of `lica` as the window edits them: the query `MyQuery1` with its
 // cached updates, and the rules for opening, adding, deleting, settling and
-// saving records. The grid and the six edit fields see it through one model.
+// saving records. It tells one observer (the views' model) what changed.
 #pragma once
 
 #include <connection.h>
 #include <query.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace personsedit {
-
-class PersonsModel;
 
 // The six columns the window shows, in grid order.
 struct PersonsColumn {
@@ -24,6 +21,29 @@ const std::vector<PersonsColumn>& personsColumns();
 // Index of the masked column.
 constexpr int kPasswordColumn = 4;
 
+// The save's refusal of a change to a person that another user has changed
+// or deleted since the list was read.
+extern const char* const kChangedElsewhereMessage;
+
+// What the list tells the views as it changes.
+class PersonsListObserver {
+  public:
+    virtual ~PersonsListObserver() = default;
+    // Before a record is settled: controls holding text not yet taken into the
+    // record write it now.
+    virtual void writePendingText() = 0;
+    // Around a change that may add or remove any rows (also when it fails).
+    virtual void rowsAboutToChange() = 0;
+    virtual void rowsChanged() = 0;
+    // Around the drop of one row (an untouched new record).
+    virtual void rowAboutToBeDropped(int row) = 0;
+    virtual void rowDropped() = 0;
+    // The values of a row changed.
+    virtual void rowValuesChanged(int row) = 0;
+    // The current record, or its state, changed.
+    virtual void currentRecordMoved() = 0;
+};
+
 class PersonsList {
   public:
     using State = baza::Query::State;
@@ -34,15 +54,17 @@ class PersonsList {
     PersonsList(const PersonsList&) = delete;
     PersonsList& operator=(const PersonsList&) = delete;
 
-    baza::Connection& connection() { return MyConnection1; }
-    baza::Query& query() { return MyQuery1; }
-    const baza::Query& query() const { return MyQuery1; }
-    PersonsModel& model() { return *model_; }
+    // One observer at a time; nullptr for none.
+    void setObserver(PersonsListObserver* observer);
 
-    bool isOpen() const { return MyQuery1.isOpen(); }
-    State state() const { return MyQuery1.state(); }
-    int rowCount() const { return isOpen() ? MyQuery1.rowCount() : 0; }
-    int currentRow() const { return isOpen() ? MyQuery1.recNo() : -1; }
+    baza::Connection& connection() { return connection_; }
+    baza::Query& query() { return query_; }
+    const baza::Query& query() const { return query_; }
+
+    bool isOpen() const { return query_.isOpen(); }
+    State state() const { return query_.state(); }
+    int rowCount() const { return isOpen() ? query_.rowCount() : 0; }
+    int currentRow() const { return isOpen() ? query_.recNo() : -1; }
     // The value of a column (index into personsColumns()) in a row.
     baza::Value value(int row, int column) const;
 
@@ -52,7 +74,8 @@ class PersonsList {
     void newPerson();
     // "бриши": discard a new record, or delete the current row into the cache.
     void deleteCurrent();
-    // "запиши": write every cached change, then read the list anew.
+    // "запиши": write every cached change, then read the list anew. A lost
+    // connection (a server restarted since) connects again first.
     void save();
     // Reads the list anew; the current row stays current where it still exists.
     void refresh();
@@ -80,10 +103,11 @@ class PersonsList {
   private:
     int fieldIndex(int column) const;
     template <class Change> void restructure(Change&& change);
+    PersonsListObserver& observer() const;
 
-    baza::Connection MyConnection1;
-    baza::Query MyQuery1;
-    std::unique_ptr<PersonsModel> model_;
+    baza::Connection connection_; // `MyConnection1`
+    baza::Query query_;           // `MyQuery1`, the persons list
+    PersonsListObserver* observer_ = nullptr;
 };
 
 } // namespace personsedit

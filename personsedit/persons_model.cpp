@@ -1,6 +1,6 @@
 #include "persons_model.h"
 
-#include "persons_list.h"
+#include <error_report.h>
 
 #include <QApplication>
 #include <QStyle>
@@ -9,6 +9,11 @@ namespace personsedit {
 
 PersonsModel::PersonsModel(PersonsList& list) : list_(list) {
     setObjectName("DataSource1");
+    list_.setObserver(this);
+}
+
+PersonsModel::~PersonsModel() {
+    list_.setObserver(nullptr);
 }
 
 int PersonsModel::rowCount(const QModelIndex& parent) const {
@@ -43,8 +48,13 @@ QVariant PersonsModel::data(const QModelIndex& index, int role) const {
 bool PersonsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    list_.setFieldText(index.row(), index.column(), value.toString().toStdString());
-    return true;
+    // Called by the grid's cell editor: an error is the operator's error box.
+    bool taken = false;
+    baza::runHandler([&] {
+        list_.setFieldText(index.row(), index.column(), value.toString().toStdString());
+        taken = true;
+    });
+    return taken;
 }
 
 QVariant PersonsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -76,18 +86,18 @@ Qt::ItemFlags PersonsModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-void PersonsModel::endRestructure() {
+void PersonsModel::rowsChanged() {
     endResetModel();
-    recordMoved();
+    currentRecordMoved();
 }
 
-void PersonsModel::rowChanged(int row) {
+void PersonsModel::rowValuesChanged(int row) {
     if (row >= 0 && row < rowCount())
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    recordMoved();
+    currentRecordMoved();
 }
 
-void PersonsModel::recordMoved() {
+void PersonsModel::currentRecordMoved() {
     if (rowCount() > 0)
         emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     emit currentRecordChanged();

@@ -1,19 +1,21 @@
 // The one item model that the grid and the six edit fields share: a table view
-// of PersonsList, so that all seven controls show the same current record in
-// the same state. The vertical header is the record indicator.
+// of PersonsList that follows the list's changes, so that all seven controls
+// show the same current record in the same state. The vertical header is the
+// record indicator.
 #pragma once
+
+#include "persons_list.h"
 
 #include <QAbstractTableModel>
 #include <QString>
 
 namespace personsedit {
 
-class PersonsList;
-
-class PersonsModel : public QAbstractTableModel {
+class PersonsModel : public QAbstractTableModel, private PersonsListObserver {
     Q_OBJECT
   public:
     explicit PersonsModel(PersonsList& list);
+    ~PersonsModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,15 +34,6 @@ class PersonsModel : public QAbstractTableModel {
     static QString masked(const QString& text);
     static QChar maskCharacter();
 
-    // Notifications of PersonsList.
-    void announceUpdateRecord() { emit updateRecord(); }
-    void beginRestructure() { beginResetModel(); }
-    void endRestructure();
-    void beginDropRow(int row) { beginRemoveRows({}, row, row); }
-    void endDropRow() { endRemoveRows(); }
-    void rowChanged(int row);
-    void recordMoved();
-
   signals:
     // Controls holding text not yet taken into the record write it now.
     void updateRecord();
@@ -48,6 +41,15 @@ class PersonsModel : public QAbstractTableModel {
     void currentRecordChanged();
 
   private:
+    // PersonsListObserver
+    void writePendingText() override { emit updateRecord(); }
+    void rowsAboutToChange() override { beginResetModel(); }
+    void rowsChanged() override;
+    void rowAboutToBeDropped(int row) override { beginRemoveRows({}, row, row); }
+    void rowDropped() override { endRemoveRows(); }
+    void rowValuesChanged(int row) override;
+    void currentRecordMoved() override;
+
     PersonsList& list_;
 };
 

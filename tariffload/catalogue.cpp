@@ -1,6 +1,18 @@
 #include "catalogue.h"
 
 namespace tariffload::catalogue {
+namespace {
+
+// The twin of a probe of baza: the same text with baza1 in its schema condition.
+Lines onBaza1(Lines probe) {
+    const std::string baza = "table_schema='baza'";
+    for (std::string& line : probe)
+        if (const size_t at = line.find(baza); at != std::string::npos)
+            line.replace(at, baza.size(), "table_schema='baza1'");
+    return probe;
+}
+
+} // namespace
 
 const Lines CreateTarifi = {
     "CREATE TABLE `tarifa2019` (",
@@ -39,6 +51,14 @@ const Lines c = {
     "0, 0, 1, '2019-01-01', '2019-12-31')",
 };
 
+const Lines qTarifi = {"select *", "from tarifi"};
+
+const Lines qTarifaCollation = {
+    "SELECT collation_name",
+    "FROM information_schema.columns",
+    "WHERE table_schema=DATABASE() AND table_name='tarifi' AND column_name='tarifa'",
+};
+
 const Lines q2019 = {"select tarifa", "from tarifi", "where y2019=1", "limit 1"};
 
 const Lines qBaza1 = {
@@ -53,11 +73,7 @@ const Lines s1 = {
     "WHERE table_schema='baza' AND table_name='tarifi' AND column_name='y2019'",
 };
 
-const Lines s2 = {
-    "SELECT *",
-    "FROM information_schema.columns",
-    "WHERE table_schema='baza1' AND table_name='tarifi' AND column_name='y2019'",
-};
+const Lines s2 = onBaza1(s1);
 
 const Lines t1 = {
     "SELECT *",
@@ -65,10 +81,6 @@ const Lines t1 = {
     "WHERE table_schema='baza' AND table_name='tarifa2019'",
 };
 
-const Lines t2 = {
-    "SELECT *",
-    "FROM information_schema.columns",
-    "WHERE table_schema='baza1' AND table_name='tarifa2019'",
-};
+const Lines t2 = onBaza1(t1);
 
 } // namespace tariffload::catalogue

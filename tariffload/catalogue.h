@@ -19,10 +19,15 @@ extern const Lines c2;
 extern const Lines dopolna;
 extern const Lines dopolna1;
 extern const Lines c;
+// The whole of tarifi, read once by a merge that matches codes itself, and the
+// collation under which `tarifa` compares.
+extern const Lines qTarifi;
+extern const Lines qTarifaCollation;
 // Has the 2019 walk already written a row (so the 2018 values are saved)?
 extern const Lines q2019;
 
-// Probes.
+// Probes. The baza1 twins s2 and t2 are s1 and t1 with baza1 in the schema
+// condition.
 extern const Lines qBaza1;
 extern const Lines s1;
 extern const Lines s2;

@@ -36,8 +36,9 @@ void Loader::prepare(bool fresh) {
     }
 }
 
-void Loader::Button2Click() {
-    view_.setMarker(baza::isMissing(qBaza1) ? "1" : "2");
+void Loader::loadBaza() {
+    hasBaza1_ = !baza::isMissing(qBaza1);
+    view_.setMarker(hasBaza1_ ? "2" : "1");
     view_.disableDriver();
     view_.setBar(10);
     if (needsLoad(s1, t1)) {
@@ -46,7 +47,7 @@ void Loader::Button2Click() {
         merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
     }
     drop.execute();
-    if (view_.marker() != "2") {
+    if (!hasBaza1_) {
         view_.closeWindow();
         return;
     }
@@ -57,7 +58,7 @@ void Loader::Button2Click() {
     view_.startBaza1Run();
 }
 
-void Loader::Button1Click() {
+void Loader::loadBaza1() {
     connection_.switchDatabase("baza1");
     connection_.connect();
     // No probe of its own: the driver's s2, taken just before this run, tells

@@ -20,9 +20,8 @@ namespace tariffload {
 class LoaderView {
   public:
     virtual ~LoaderView() = default;
-    // The marker text of Label1.
+    // Shows the marker text in Label1: "1" without baza1, "2" with it.
     virtual void setMarker(const std::string& text) = 0;
-    virtual std::string marker() const = 0;
     // The progress bar: set to a position, or one step on.
     virtual void setBar(int position) = 0;
     virtual void stepBar() = 0;
@@ -38,11 +37,9 @@ class Loader {
     Loader(baza::Connection& connection, const TariffData& data, LoaderView& view);
 
     // The driver and the baza run.
-    void Button2Click();
+    void loadBaza();
     // The baza1 run.
-    void Button1Click();
-
-    TariffMerge& merge() { return merge_; }
+    void loadBaza1();
 
   private:
     // Is this database still to load: no y2019 yet, or a walk that did not
@@ -56,8 +53,9 @@ class Loader {
 
     baza::Connection& connection_;
     LoaderView& view_;
+    // Whether the server has baza1, as qBaza1 found it; Label1 only shows it.
+    bool hasBaza1_ = false;
 
-  public:
     baza::Statement CreateTarifi;
     baza::Statement InsertTarifi;
     baza::Statement drop;
@@ -66,8 +64,6 @@ class Loader {
     baza::Query s2;
     baza::Query t1;
     baza::Query t2;
-
-  private:
     TariffMerge merge_;
 };
 

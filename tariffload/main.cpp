@@ -1,18 +1,59 @@
 // tariffload: loads the 2019 customs tariff into tarifi of baza and baza1,
 // unattended, and ends when done.
-#include "form1.h"
+#include "tariff_list_2019.h"
+#include "tariff_list_location.h"
+#include "tariff_window.h"
 
+#include <command_line.h>
 #include <error_report.h>
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
+namespace {
+
+const QString programName = QStringLiteral("tariffload");
+
+} // namespace
+
 int main(int argc, char** argv) {
+    baza::CommandLine commandLine(
+        programName,
+        QStringLiteral("Loads the 2019 customs tariff into tarifi of baza and, where the server "
+                       "has it, baza1. Without options it loads the official list %1 from %2.")
+            .arg(tariffload::officialListName, QStringLiteral("<bindir>/../share/baza-tools")));
+    commandLine.addOption(
+        QCommandLineOption(QStringLiteral("data"),
+                           QStringLiteral("Loads the tariff list FILE (tab-separated or CSV)."),
+                           QStringLiteral("FILE")));
+    commandLine.addOption(QCommandLineOption(
+        QStringLiteral("sample"),
+        QStringLiteral("Loads the generated sample list %1, made up to the shape of the 2019 "
+                       "list: for trying the program, never for a real installation.")
+            .arg(tariffload::sampleListName)));
+    if (const std::optional<int> done = commandLine.parse(argc, argv))
+        return *done;
+    tariffload::ListChoice choice;
+    if (commandLine.isSet(QStringLiteral("data")))
+        choice.dataFile = commandLine.value(QStringLiteral("data")).toStdString();
+    choice.sample = commandLine.isSet(QStringLiteral("sample"));
+    if (choice.dataFile && choice.sample) {
+        std::fprintf(stderr, "tariffload: --data and --sample exclude each other; give one\n");
+        return baza::usageExitCode;
+    }
+    if (!baza::displayAvailable(programName))
+        return 1;
+
     QApplication app(argc, argv);
-    std::unique_ptr<tariffload::TForm1> w;
+    std::unique_ptr<tariffload::TariffWindow> w;
     try {
-        w = std::make_unique<tariffload::TForm1>();
+        tariffload::TariffData data = tariffload::TariffData::load(
+            tariffload::tariffListPath(choice, tariffload::dataFolder()));
+        tariffload::requireWhole2019List(data);
+        w = std::make_unique<tariffload::TariffWindow>(baza::ConnectionSettings::fromEnvironment(),
+                                                       std::move(data));
     } catch (const std::exception& e) {
         baza::reportStartupError(e);
         return 1;
@@ -21,5 +62,6 @@ int main(int argc, char** argv) {
     // Without a window manager nothing activates a new window; ask for it,
     // so that the activation event starts the load.
     w->activateWindow();
-    return app.exec();
+    const int code = app.exec();
+    return w->exitCode() != 0 ? w->exitCode() : code;
 }

@@ -1,12 +1,8 @@
 #include "tariff_data.h"
 
+#include "tariff_list_file.h"
+
 #include <db_error.h>
-
-#include <QCoreApplication>
-#include <QFileInfo>
-
-#include <fstream>
-#include <sstream>
 
 namespace tariffload {
 namespace {
@@ -15,25 +11,45 @@ bool allDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool isCode(const std::string& s) {
-    return s.size() == 10 && allDigits(s);
+// Ten digits, or the same in groups joined by single blanks or dots
+// ("0101 21 00 00", "0101.21.00.00"). Empty when the text is no code.
+std::string normalisedCode(const std::string& s) {
+    std::string digits;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        } else if ((c == ' ' || c == '.') && i > 0 && i + 1 < s.size() && s[i - 1] >= '0' &&
+                   s[i - 1] <= '9') {
+            continue;
+        } else {
+            return {};
+        }
+    }
+    return digits.size() == 10 ? digits : std::string();
 }
 
 bool isUnit(const std::string& s) {
     return s.size() == 3 && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
 }
 
-// 0 to 99.99, at most two decimals, no sign, exponent or leading zeros: the
-// text goes into the insert as it stands and must fit decimal(5,2).
-bool isRate(const std::string& s) {
-    const size_t dot = s.find('.');
-    const std::string whole = s.substr(0, dot);
+// 0 to 99.99 with a decimal point or comma and at most two decimals, no sign,
+// exponent or leading zeros, written as the insert has it: "17,50" -> "17.5",
+// "5.00" -> "5". Empty when the text is no such rate; the result goes into the
+// insert as it stands and must fit decimal(5,2).
+std::string normalisedRate(const std::string& s) {
+    const size_t mark = s.find_first_of(".,");
+    const std::string whole = s.substr(0, mark);
     if (!allDigits(whole) || whole.size() > 2 || (whole.size() > 1 && whole[0] == '0'))
-        return false;
-    if (dot == std::string::npos)
-        return true;
-    const std::string fraction = s.substr(dot + 1);
-    return allDigits(fraction) && fraction.size() <= 2;
+        return {};
+    if (mark == std::string::npos)
+        return whole;
+    std::string fraction = s.substr(mark + 1);
+    if (!allDigits(fraction) || fraction.size() > 2)
+        return {};
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    return fraction.empty() ? whole : whole + "." + fraction;
 }
 
 // A whole number 0 to 255 (the staging column is tinyint unsigned).
@@ -43,52 +59,35 @@ bool isVat(const std::string& s) {
     return std::stoi(s) <= 255;
 }
 
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-        if (tab == std::string::npos)
-            return fields;
-        start = tab + 1;
-    }
-}
-
 } // namespace
 
 TariffData TariffData::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw baza::DbError("Cannot read the tariff data file " + path);
+    const ListFile file = readListFile(path);
     TariffData data;
     data.path_ = path;
-    std::string line;
-    int number = 0;
-    auto fail = [&](const std::string& what) {
-        throw baza::DbError("Tariff data file " + path + ", line " + std::to_string(number) + ": " +
-                            what);
-    };
-    while (std::getline(in, line)) {
-        ++number;
-        const std::vector<std::string> f = splitTabs(line);
-        if (f.size() != 4)
-            fail("expected 4 fields separated by tabs, found " + std::to_string(f.size()));
-        if (!isCode(f[0]))
+    data.lastLineEnded_ = file.lastLineEnded;
+    for (const ListRecord& record : file.records) {
+        auto fail = [&](const std::string& what) {
+            throw baza::DbError("Tariff data file " + path + ", line " +
+                                std::to_string(record.line) + ": " + what);
+        };
+        const std::vector<std::string>& f = record.fields;
+        const std::string code = normalisedCode(f[0]);
+        if (code.empty())
             fail("code '" + f[0] + "' is not ten digits");
-        if (!data.lines_.empty() && f[0] <= data.lines_.back().code)
-            fail("code " + f[0] + " does not follow " + data.lines_.back().code +
+        if (!data.lines_.empty() && code <= data.lines_.back().code)
+            fail("code " + code + " does not follow " + data.lines_.back().code +
                  " in ascending order");
         if (!isUnit(f[1]))
             fail("unit '" + f[1] + "' is not three upper-case letters");
-        if (!isRate(f[2]))
+        const std::string rate = normalisedRate(f[2]);
+        if (rate.empty())
             fail("rate '" + f[2] + "' is not a number from 0 to 99.99 with at most 2 decimals");
         if (!isVat(f[3]))
             fail("VAT rate '" + f[3] + "' is not a whole number from 0 to 255");
-        data.lines_.push_back({f[0], f[1], f[2], f[3]});
+        data.lines_.push_back({code, f[1], rate, f[3]});
+        data.fileLines_.push_back(record.line);
     }
-    if (in.bad())
-        throw baza::DbError("Cannot read the tariff data file " + path);
     if (data.lines_.empty())
         throw baza::DbError("Tariff data file " + path + " holds no tariff lines");
     return data;
@@ -104,22 +103,6 @@ std::vector<std::string> TariffData::insertLines() const {
                       (i + 1 < lines_.size() ? "," : ""));
     }
     return out;
-}
-
-std::string tariffDataPath() {
-    std::vector<std::string> candidates;
-    if (QCoreApplication::instance())
-        candidates.push_back(QCoreApplication::applicationDirPath().toStdString() +
-                             "/../share/baza-tools/tariff_2019.txt");
-    candidates.push_back(BAZA_TARIFF_DATA_FILE);
-    for (const std::string& c : candidates)
-        if (QFileInfo(QString::fromStdString(c)).isFile())
-            return QFileInfo(QString::fromStdString(c)).canonicalFilePath().toStdString();
-    std::string tried;
-    for (const std::string& c : candidates)
-        tried += (tried.empty() ? "" : ", ") + c;
-    throw baza::DbError("Cannot find the tariff data file tariff_2019.txt (looked for " + tried +
-                        ")");
 }
 
 } // namespace tariffload

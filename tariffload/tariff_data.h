@@ -1,6 +1,6 @@
-// The 2019 tariff lines as shipped in the data file (code, unit, customs rate,
-// VAT rate), checked whole before anything reaches a database, and the text of
-// the one multi-row insert that stages them.
+// The tariff lines of a list file (code, unit, customs rate, VAT rate), read in
+// either of its forms, normalised and checked whole before anything reaches a
+// database, and the text of the one multi-row insert that stages them.
 #pragma once
 
 #include <string>
@@ -11,19 +11,24 @@ namespace tariffload {
 struct TariffLine {
     std::string code; // ten digits, leading zeros kept
     std::string unit; // three upper-case letters
-    std::string rate; // as written in the file: "0", "15", "17.5"
+    std::string rate; // "0", "15", "17.5": whole without a point, trailing zeros dropped
     std::string vat;  // whole number: "18", "5"
 };
 
 class TariffData {
   public:
-    // Reads and checks `path`: lines "code<TAB>unit<TAB>rate<TAB>VAT", LF line
-    // ends, codes strictly ascending. Any fault raises baza::DbError naming the
-    // file and the line.
+    // Reads and checks `path` (see tariff_list_file.h for the forms): codes of
+    // ten digits, also written in groups with blanks or dots, in strictly
+    // ascending order; rates with a decimal point or comma. Any fault raises
+    // baza::DbError naming the file and the line.
     static TariffData load(const std::string& path);
 
     const std::string& path() const { return path_; }
     const std::vector<TariffLine>& lines() const { return lines_; }
+    // The file's line that holds lines()[index].
+    int fileLine(size_t index) const { return fileLines_.at(index); }
+    // Whether the file's last line has its line break (a cut-off copy has not).
+    bool lastLineEnded() const { return lastLineEnded_; }
 
     // The lines of the staging insert: "INSERT INTO `tarifa2019` VALUES", then
     // one "('code','unit',rate,VAT)" per tariff line, all but the last followed
@@ -33,12 +38,8 @@ class TariffData {
   private:
     std::string path_;
     std::vector<TariffLine> lines_;
+    std::vector<int> fileLines_;
+    bool lastLineEnded_ = true;
 };
-
-// Where the installed program keeps its data file: beside the binary's data
-// (<bindir>/../share/baza-tools/tariff_2019.txt), else the source tree's copy
-// for a program run from its build tree. Raises baza::DbError when neither is
-// there.
-std::string tariffDataPath();
 
 } // namespace tariffload

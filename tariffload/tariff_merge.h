@@ -7,6 +7,9 @@
 #include <statement.h>
 
 #include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace baza {
 class Connection;
@@ -34,15 +37,29 @@ class TariffMerge {
     // Each staged row: the rows of its code updated, or one row inserted.
     void walk(const ProgressStep& step, StepOrder order);
 
+  private:
     baza::Statement c1;
     baza::Statement c2;
     baza::Query dopolna;
     baza::Query dopolna1;
     baza::Statement c;
     baza::Query q2019;
+    baza::Query qTarifi;
+    baza::Query qTarifaCollation;
 
-  private:
-    void mergeStagedRow();
+    // Can the staged codes be matched here, by the rule of that collation,
+    // instead of by one query on the server per code?
+    bool codesMatchHere();
+    // Reads tarifi once and groups its rows by the code they match.
+    void readTarifi();
+    void mergeStagedRow(bool matchedHere);
+    void update(baza::Query& rows, const baza::Value& rate, const baza::Value& unit,
+                const baza::Value& vat);
+    void insert(const baza::Value& code, const baza::Value& rate, const baza::Value& unit,
+                const baza::Value& vat);
+
+    // Rows of qTarifi by the staged code they match, in table order.
+    std::unordered_map<std::string, std::vector<int>> rowsByCode_;
 };
 
 } // namespace tariffload

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a 2019 tariff data file against the published figures of the list.
 
-Reads the file named on the command line (default: tariff_2019.txt beside
+Reads the file named on the command line (default: tariff_2019.sample.txt beside
 this script), layout code TAB unit TAB rate TAB VAT, one tariff line per
 line. Prints every mismatch and exits 1 if there is any, 0 otherwise.
 """
@@ -186,7 +186,7 @@ def check(rows, report):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "tariff_2019.txt")
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "tariff_2019.sample.txt")
     report = Report()
     try:
         rows = read_lines(path, report)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes tariff_2019.txt, the 2019 customs tariff list that tariffload stages.
+"""Writes tariff_2019.sample.txt, a made-up stand-in for the 2019 tariff list.
 
 The official 2019 list is not at hand, so this builds a stand-in with its
 published shape: the same number of lines, the same code range and chapters,
@@ -14,7 +14,7 @@ Layout of the output: one line per tariff line, code TAB unit TAB rate TAB VAT,
 LF line ends, ascending codes, no header. A whole rate is written without a
 decimal point ("15"), a fractional one with one decimal ("17.5").
 
-Usage: make_tariff_2019.py [output]   (default: tariff_2019.txt beside this file)
+Usage: make_tariff_2019.py [output]   (default: tariff_2019.sample.txt beside this file)
 """
 
 import hashlib
@@ -527,7 +527,7 @@ def check_figures():
 def main():
     check_figures()
     here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "tariff_2019.txt")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "tariff_2019.sample.txt")
     rng = Rng(2019)
     codes, runs = add_national_lines(build_codes(rng), rng)
     if len(codes) != ROWS or sum(1 for c in codes if c.endswith("00")) != ENDING_00:

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mysql.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -230,4 +232,69 @@ TEST_F(ConnectionTest, DefaultsAreLocalhostAndRootWithoutPassword) {
             socketLine = line;
     EXPECT_EQ(connectError("[client]\n" + socketLine + "\n"),
               "Access denied for user 'root'@'localhost' (using password: NO)");
+}
+
+TEST_F(ConnectionTest, LostConnectionConnectsAgainOnlyWhenAskedTo) {
+    for (bool reconnects : {true, false}) {
+        SCOPED_TRACE(reconnects ? "reconnects" : "does not reconnect");
+        Connection c("MyConnection1", "conn_a", SqlMode::Strict, test::scratchSettings());
+        c.setReconnects(reconnects);
+        Query zemja(c, "zemja", {"SELECT *", "FROM zemja"});
+        zemja.open();
+        admin.exec("KILL " + std::to_string(mysql_thread_id(c.handle())));
+        zemja.close();
+        EXPECT_THROW(zemja.open(), DbError);
+        EXPECT_EQ(c.isLost(), reconnects);
+        if (reconnects) {
+            EXPECT_NO_THROW(zemja.open()) << "the next call connects again";
+            EXPECT_EQ(zemja.rowCount(), 1);
+            EXPECT_TRUE(c.isConnected());
+        } else {
+            try {
+                zemja.open();
+                ADD_FAILURE() << "a dead handle answered";
+            } catch (const DbError& e) {
+                EXPECT_EQ(std::string(e.what()), "MySQL server has gone away");
+            }
+        }
+    }
+}
+
+TEST_F(ConnectionTest, ReconnectIfLostPingsAndConnectsOnceWhenTheSessionIsGone) {
+    Connection c("MyConnection1", "conn_a", SqlMode::Strict, test::scratchSettings());
+    c.setReconnects(true);
+    c.reconnectIfLost();
+    EXPECT_FALSE(c.isConnected()) << "a connection never opened is left to the first statement";
+    const unsigned long first = mysql_thread_id(c.handle());
+    c.reconnectIfLost();
+    EXPECT_EQ(mysql_thread_id(c.handle()), first) << "a live connection stays";
+    admin.exec("KILL " + std::to_string(first));
+    c.reconnectIfLost();
+    EXPECT_TRUE(c.isConnected());
+    EXPECT_NE(mysql_thread_id(c.handle()), first);
+    Statement mode(c, "m", {"SELECT @@SESSION.sql_mode, DATABASE()"});
+    ResultSet r;
+    mode.run(r);
+    EXPECT_NE(r.rows.at(0).at(0)->find("STRICT_ALL_TABLES"), std::string::npos)
+        << "the new session is set up as the first";
+    EXPECT_EQ(r.rows.at(0).at(1), "conn_a");
+}
+
+TEST_F(ConnectionTest, FailedSwitchKeepsTheDatabaseItWasOn) {
+    for (bool connectedBefore : {true, false}) {
+        SCOPED_TRACE(connectedBefore ? "connected" : "not yet connected");
+        Connection c("MyConnection1", "conn_a", SqlMode::Lenient, test::scratchSettings());
+        if (connectedBefore)
+            c.connect();
+        try {
+            c.switchDatabase("nosuchdb");
+            ADD_FAILURE() << "switched";
+        } catch (const DbError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unknown database 'nosuchdb'");
+        }
+        EXPECT_EQ(c.database(), "conn_a");
+        Query zemja(c, "zemja", {"SELECT *", "FROM zemja"});
+        zemja.open();
+        EXPECT_EQ(zemja.rowCount(), 1) << "still on conn_a";
+    }
 }

@@ -269,3 +269,179 @@ TEST_F(QueryTest, DecimalsAndDatesStayExactUnderADecimalCommaLocale) {
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
 }
+
+// Another user changes or deletes row 2 (Марко Јовановски) between our read
+// and our write.
+TEST_F(QueryTest, ChangedColumnsModeNeverOverwritesAnotherUsersChange) {
+    struct Case {
+        const char* what;
+        Query::UpdateMode mode;
+        const char* meanwhile;
+        bool deleteIt; // else: ime becomes "Нов"
+        bool refused;
+        Rows row2After; // id 2 afterwards (empty: gone)
+    };
+    const Case cases[] = {
+        {"same column",
+         Query::UpdateMode::ByChangedColumns,
+         "UPDATE cache.lica SET ime='Друг' WHERE id=2",
+         false,
+         true,
+         {{"2", "Друг", "Јовановски"}}},
+        {"same column, case only",
+         Query::UpdateMode::ByChangedColumns,
+         "UPDATE cache.lica SET ime='МАРКО' WHERE id=2",
+         false,
+         true,
+         {{"2", "МАРКО", "Јовановски"}}},
+        {"another column",
+         Query::UpdateMode::ByChangedColumns,
+         "UPDATE cache.lica SET prezime='Друг' WHERE id=2",
+         false,
+         false,
+         {{"2", "Нов", "Друг"}}},
+        {"row deleted",
+         Query::UpdateMode::ByChangedColumns,
+         "DELETE FROM cache.lica WHERE id=2",
+         false,
+         true,
+         {}},
+        {"delete of a changed row",
+         Query::UpdateMode::ByChangedColumns,
+         "UPDATE cache.lica SET prezime='Друг' WHERE id=2",
+         true,
+         true,
+         {{"2", "Марко", "Друг"}}},
+        {"delete of a deleted row",
+         Query::UpdateMode::ByChangedColumns,
+         "DELETE FROM cache.lica WHERE id=2",
+         true,
+         false,
+         {}},
+        {"nothing meanwhile",
+         Query::UpdateMode::ByChangedColumns,
+         "DO 0",
+         false,
+         false,
+         {{"2", "Нов", "Јовановски"}}},
+        {"by key: the last write wins",
+         Query::UpdateMode::ByKey,
+         "UPDATE cache.lica SET ime='Друг' WHERE id=2",
+         false,
+         false,
+         {{"2", "Нов", "Јовановски"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Query q(db, "MyQuery1", {"select *", "FROM lica"});
+        q.setUpdateMode(c.mode);
+        q.open();
+        q.moveTo(1);
+        if (c.deleteIt) {
+            q.deleteRow();
+        } else {
+            q.edit();
+            q.setField("ime", "Нов");
+        }
+        q.moveTo(0);
+        q.edit();
+        q.setField("prezime", "Петровска-Ивановска"); // a change after the refused one
+        q.post();
+        admin.exec(c.meanwhile);
+        bool refused = false;
+        try {
+            q.applyUpdates();
+        } catch (const RowChangedError& e) {
+            refused = true;
+            EXPECT_EQ(std::string(e.what()), "MyQuery1: The record was changed by another user");
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(q.pendingUpdates(), c.refused ? 2u : 0u) << "the refused row and the rest";
+        EXPECT_EQ(admin.rows("SELECT id, ime, prezime FROM cache.lica WHERE id=2"), c.row2After);
+        EXPECT_EQ(admin.scalar("SELECT prezime FROM cache.lica WHERE id=1"),
+                  c.refused ? "Петровска" : "Петровска-Ивановска");
+    }
+}
+
+TEST_F(QueryTest, NullOldValuesAreFoundNullSafe) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.setUpdateMode(Query::UpdateMode::ByChangedColumns);
+    q.open();
+    q.moveTo(2); // Ѓорѓи, prezime NULL
+    q.edit();
+    q.setField("prezime", "Ѓорѓиев");
+    q.applyUpdates();
+    q.moveTo(1);
+    q.deleteRow();
+    q.applyUpdates();
+    EXPECT_EQ(lica(), (Rows{{"1", "Ана", "Петровска"}, {"3", "Ѓорѓи", "Ѓорѓиев"}}));
+}
+
+TEST_F(QueryTest, FailedRereadKeepsRowsAndChanges) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.open();
+    q.edit();
+    q.setField("ime", "Друго");
+    q.post();
+    admin.exec("RENAME TABLE cache.lica TO cache.lica_away");
+    EXPECT_THROW(q.reread(), DbError);
+    EXPECT_TRUE(q.isOpen());
+    EXPECT_EQ(q.rowCount(), 3);
+    EXPECT_EQ(q.pendingUpdates(), 1u);
+    EXPECT_EQ(q.field("ime"), "Друго");
+
+    admin.exec("RENAME TABLE cache.lica_away TO cache.lica");
+    admin.exec("DELETE FROM cache.lica WHERE id=3");
+    q.reread();
+    EXPECT_EQ(q.rowCount(), 2);
+    EXPECT_EQ(q.pendingUpdates(), 0u);
+    EXPECT_EQ(q.field("ime"), "Ана");
+}
+
+// Result columns are fetched in 256-byte chunks; longer values are read whole.
+TEST_F(QueryTest, LongValuesReadBackWholeThroughAPreparedStatement) {
+    admin.exec("CREATE TABLE cache.dugo (id int PRIMARY KEY, t text, v varchar(2000)) "
+               "ENGINE=MyISAM DEFAULT CHARSET=cp1251");
+    const std::string cyrillic300 = [] {
+        std::string s;
+        for (int i = 0; i < 300; ++i)
+            s += "Ж"; // two bytes in UTF-8, one in cp1251
+        return s;
+    }();
+    const std::string values[] = {std::string(256, 'a'), std::string(257, 'b'),
+                                  std::string(1999, 'c'), cyrillic300};
+    Query insert(db, "insert", {"INSERT INTO dugo VALUES (:id, :t, :v)"});
+    for (size_t i = 0; i < std::size(values); ++i) {
+        insert.setParam(0, std::to_string(i));
+        insert.setParam(1, values[i]);
+        insert.setParam(2, values[i]);
+        insert.statement().execute();
+    }
+    Query q(db, "dugo", {"select t, v, id from dugo where id>=:from order by id"});
+    q.setParam(0, "0");
+    q.open();
+    ASSERT_EQ(q.rowCount(), static_cast<int>(std::size(values)));
+    for (size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(i);
+        q.moveTo(static_cast<int>(i));
+        EXPECT_EQ(q.field("t"), values[i]);
+        EXPECT_EQ(q.field("v"), values[i]);
+        EXPECT_EQ(q.field("id"), std::to_string(i)) << "the columns after a long one";
+    }
+}
+
+// The connection counts the rows an update finds, not the rows it changes: an
+// update to the values the row already holds (here another user made the same
+// change meanwhile) is no failure.
+TEST_F(QueryTest, UpdateToTheValuesTheRowAlreadyHoldsIsNoFailure) {
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.open();
+    admin.exec("UPDATE cache.lica SET ime='Ана-Марија' WHERE id=1");
+    q.edit();
+    q.setField("ime", "Ана-Марија");
+    q.post();
+    ASSERT_EQ(q.pendingUpdates(), 1u);
+    EXPECT_NO_THROW(q.applyUpdates());
+    EXPECT_EQ(q.pendingUpdates(), 0u);
+}

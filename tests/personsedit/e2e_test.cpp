@@ -2,12 +2,15 @@
 // xdotool and saved with the keyboard reaches `lica`.
 #include "test_helpers.h"
 
+#include <xvfb_display.h>
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -32,10 +35,6 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& display) {
     return pid;
 }
 
-int run(const std::string& display, const std::string& command) {
-    return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
-}
-
 template <class Ready> bool waitFor(Ready ready, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {
         if (ready())
@@ -56,21 +55,18 @@ void stop(pid_t pid) {
 } // namespace
 
 TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
+    baza::test::XvfbDisplay x;
+    if (!x.available() || !baza::test::xdotoolInstalled())
+        GTEST_SKIP() << "Xvfb or xdotool is not available";
     baza::test::AdminDb admin;
     loadPersons(admin);
     const Rows before = allPersons(admin);
-
-    int number = 140;
-    while (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        ++number;
-    const std::string display = ":" + std::to_string(number);
-    const pid_t xvfb =
-        spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, display);
-    ASSERT_TRUE(waitFor([&] { return run(display, "xdotool getmouselocation") == 0; }, 20));
+    const std::string display = x.display();
+    QTemporaryDir screenshots;
+    ASSERT_TRUE(screenshots.isValid());
 
     const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
-    const bool shown =
-        waitFor([&] { return run(display, "xdotool search --onlyvisible --name ЛИЦА") == 0; }, 20);
+    const bool shown = !x.waitForWindow("ЛИЦА", 20).empty();
     EXPECT_TRUE(shown);
     if (shown) {
         // The opening step has put the focus into the first-name field.
@@ -78,20 +74,20 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
         const char* fields[] = {"Petar", "Petrovski", "1501990450011",
                                 "petar", "Pw-31 x",   "operator"};
         for (const char* text : fields) {
-            run(display, std::string("xdotool type --delay 40 '") + text + "'");
-            run(display, "xdotool key Return");
+            x.run(std::string("xdotool type --delay 40 '") + text + "'");
+            x.run("xdotool key Return");
         }
         // The focus is on "запиши" now; Enter does not press it, Space does.
-        run(display, "xdotool key Return");
+        x.run("xdotool key Return");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(allPersons(admin), before) << "Enter on the save button saves nothing";
-        run(display, "xdotool key space");
+        x.run("xdotool key space");
         EXPECT_TRUE(
             waitFor([&] { return admin.scalar("SELECT COUNT(*) FROM baza.lica") == "7"; }, 10));
-        run(display, "import -window root /tmp/personsedit-e2e.png");
+        const std::string shot = screenshots.filePath("personsedit-e2e.png").toStdString();
+        EXPECT_EQ(x.run("import -window root '" + shot + "'"), 0);
     }
     stop(program);
-    stop(xvfb);
 
     const Rows after = allPersons(admin);
     ASSERT_EQ(after.size(), before.size() + 1);

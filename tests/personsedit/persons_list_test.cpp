@@ -2,13 +2,14 @@
 // save rules, failures, against `baza`.`lica` on the scratch server.
 #include "test_helpers.h"
 
+#include <captured_reports.h>
 #include <db_error.h>
 #include <persons_list.h>
 #include <persons_model.h>
 
 #include <gtest/gtest.h>
 
-#include <mysql.h>
+#include <QTemporaryDir>
 
 using namespace personsedit;
 using namespace personsedit::test;
@@ -23,14 +24,6 @@ class PersonsListTest : public ::testing::Test {
   protected:
     void SetUp() override { loadPersons(admin); }
 
-    std::string errorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const baza::DbError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
     // The list's rows as the window shows them: the six columns.
     Rows shown() {
         Rows rows;
@@ -46,6 +39,7 @@ class PersonsListTest : public ::testing::Test {
 
     baza::test::AdminDb admin;
     PersonsList list{baza::test::scratchSettings()};
+    PersonsModel model{list};
 };
 
 // The server's listed rows reduced to the six shown columns.
@@ -61,7 +55,7 @@ Rows sixColumns(const Rows& full) {
 TEST_F(PersonsListTest, ComponentsCarryTheirNamesAndTheListItsFixedText) {
     EXPECT_EQ(list.connection().name(), "MyConnection1");
     EXPECT_EQ(list.query().name(), "MyQuery1");
-    EXPECT_EQ(list.model().objectName(), "DataSource1");
+    EXPECT_EQ(model.objectName(), "DataSource1");
     EXPECT_EQ(list.query().statement().lines(),
               (std::vector<std::string>{"select *", "FROM lica", "where id>2"}));
     EXPECT_EQ(list.query().statement().text(), "select *\r\nFROM lica\r\nwhere id>2");
@@ -274,19 +268,24 @@ TEST_F(PersonsListTest, FailedOpeningLeavesTheListClosedForEveryButton) {
         const char* value;
         const char* messageStart;
     };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string noSocket = dir.filePath("no-such.sock").toStdString();
+    const std::string noSocketMessage =
+        "Can't connect to local MySQL server through socket '" + noSocket + "'";
     const Case cases[] = {
         {"password", "wrong-password", "Access denied for user 'root'@'localhost'"},
-        {"socket", "/tmp/personsedit-no-such.sock",
-         "Can't connect to local MySQL server through socket '/tmp/personsedit-no-such.sock'"},
+        {"socket", noSocket.c_str(), noSocketMessage.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         PersonsList broken(settingsWith(c.key, c.value));
+        PersonsModel brokenModel(broken);
         const std::string opening = errorOf([&] { broken.openAndStartNew(); });
         EXPECT_TRUE(opening.starts_with(c.messageStart)) << opening;
         EXPECT_FALSE(broken.isOpen());
         EXPECT_EQ(broken.rowCount(), 0);
-        EXPECT_EQ(broken.model().rowCount(), 0);
+        EXPECT_EQ(brokenModel.rowCount(), 0);
         const std::function<void()> buttons[] = {
             [&] { broken.save(); }, [&] { broken.newPerson(); }, [&] { broken.deleteCurrent(); }};
         for (const auto& press : buttons)
@@ -359,23 +358,6 @@ TEST_F(PersonsListTest, DuplicateKeyIsRefusedWithTheServersMessage) {
     EXPECT_EQ(list.query().pendingUpdates(), 1u);
 }
 
-TEST_F(PersonsListTest, LostConnectionKeepsThePendingChanges) {
-    const Rows before = allPersons(admin);
-    list.openAndStartNew();
-    list.setFieldText(list.currentRow(), kIme, "Изгубен");
-    list.moveTo(0);
-    list.setFieldText(0, kStatus, "друго");
-    const unsigned long session = mysql_thread_id(list.connection().handle());
-    admin.exec("KILL " + std::to_string(session));
-    const std::string message = errorOf([&] { list.save(); });
-    EXPECT_TRUE(message == "Lost connection to MySQL server during query" ||
-                message == "MySQL server has gone away")
-        << message;
-    EXPECT_EQ(list.query().pendingUpdates(), 2u);
-    EXPECT_EQ(list.rowCount(), 5);
-    EXPECT_EQ(allPersons(admin), before);
-}
-
 TEST_F(PersonsListTest, PasswordsAreStoredExactlyAndMaskedCharacterForCharacter) {
     const std::string passwords[] = {
         "a", "  two  spaces  ", "AB12CD3-EF45GH6-IJ78KL9-MN01OP2", "лозинка-1", "%_'\"\\;--", "x",
@@ -384,12 +366,9 @@ TEST_F(PersonsListTest, PasswordsAreStoredExactlyAndMaskedCharacterForCharacter)
     for (const std::string& p : passwords) {
         list.setFieldText(list.currentRow(), kPassword, p);
         const QString shown =
-            list.model()
-                .data(list.model().index(list.currentRow(), kPassword), Qt::DisplayRole)
-                .toString();
+            model.data(model.index(list.currentRow(), kPassword), Qt::DisplayRole).toString();
         EXPECT_EQ(shown, QString(QString::fromStdString(p).size(), PersonsModel::maskCharacter()));
-        EXPECT_EQ(list.model()
-                      .data(list.model().index(list.currentRow(), kPassword), Qt::EditRole)
+        EXPECT_EQ(model.data(model.index(list.currentRow(), kPassword), Qt::EditRole)
                       .toString()
                       .toStdString(),
                   p);
@@ -434,4 +413,17 @@ TEST_F(PersonsListTest, RefreshDropsUnsavedChangesAndKeepsTheCurrentRowWhereItSt
         EXPECT_EQ(shown(), sixColumns(listedPersons(admin)));
         EXPECT_EQ(id(), c.expectedId);
     }
+}
+
+TEST_F(PersonsListTest, ModelReportsAnErrorOfACellWriteAsAnErrorBox) {
+    baza::test::CapturedReports reports;
+    list.openAndStartNew();
+    const QModelIndex cell = model.index(0, kIme);
+    EXPECT_TRUE(model.setData(cell, QString("Марија-Ана"), Qt::EditRole));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(list.value(0, kIme), "Марија-Ана");
+
+    list.query().close(); // as after a failed opening
+    EXPECT_FALSE(model.setData(cell, QString("Друго"), Qt::EditRole));
+    EXPECT_EQ(reports.only(), "MyQuery1: Cannot perform this operation on a closed dataset.");
 }

@@ -1,5 +1,7 @@
 #include "test_helpers.h"
 
+#include <db_error.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -21,19 +23,43 @@ Rows listedPersons(baza::test::AdminDb& admin) {
     return admin.rows("select * FROM baza.lica where id>2");
 }
 
-baza::ConnectionSettings settingsWith(const std::string& key, const std::string& value) {
-    const char* config = std::getenv("BAZA_TOOLS_CONFIG");
-    std::ifstream in(config ? config : "");
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const baza::DbError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+baza::ConnectionSettings settingsWith(const std::map<std::string, std::string>& changes) {
+    std::ifstream in(*baza::test::scratchSettings().optionFile);
     std::stringstream out;
+    std::string name = "personsedit-test";
     for (std::string line; std::getline(in, line);)
-        if (line.rfind(key + "=", 0) != 0)
+        if (!changes.contains(line.substr(0, line.find('='))))
             out << line << "\n";
-    out << key << "=" << value << "\n";
-    const std::string path = baza::test::privatePath("personsedit-test-" + key + ".cnf");
+    for (const auto& [key, value] : changes) {
+        out << key << "=" << value << "\n";
+        name += "-" + key;
+    }
+    const std::string path = baza::test::privatePath(name + ".cnf");
     std::ofstream(path) << out.str();
     baza::ConnectionSettings settings = baza::test::scratchSettings();
     settings.optionFile = path;
     return settings;
+}
+
+baza::ConnectionSettings settingsWith(const std::string& key, const std::string& value) {
+    return settingsWith(std::map<std::string, std::string>{{key, value}});
+}
+
+int scratchPort() {
+    std::ifstream in(*baza::test::scratchSettings().optionFile);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("port=", 0) == 0)
+            return std::stoi(line.substr(5));
+    return 0;
 }
 
 } // namespace personsedit::test

@@ -6,6 +6,8 @@
 #include <test_db.h>
 #include <value.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,13 @@ Rows allPersons(baza::test::AdminDb& admin);
 // What the window lists: the list's own statement, in the server's order.
 Rows listedPersons(baza::test::AdminDb& admin);
 
-// Settings whose option file differs from the scratch server's in one key.
+// The message of the DbError that `action` raises; "" when it raises none.
+std::string errorOf(const std::function<void()>& action);
+
+// Settings whose option file differs from the scratch server's in the keys given.
+baza::ConnectionSettings settingsWith(const std::map<std::string, std::string>& changes);
 baza::ConnectionSettings settingsWith(const std::string& key, const std::string& value);
+// The scratch server's TCP port.
+int scratchPort();
 
 } // namespace personsedit::test

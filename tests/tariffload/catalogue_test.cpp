@@ -52,6 +52,14 @@ const std::vector<TextCase> textCases = {
      catalogue::s2,
      {"SELECT *", "FROM information_schema.columns",
       "WHERE table_schema='baza1' AND table_name='tarifi' AND column_name='y2019'"}},
+    {"t1",
+     catalogue::t1,
+     {"SELECT *", "FROM information_schema.columns",
+      "WHERE table_schema='baza' AND table_name='tarifa2019'"}},
+    {"t2",
+     catalogue::t2,
+     {"SELECT *", "FROM information_schema.columns",
+      "WHERE table_schema='baza1' AND table_name='tarifa2019'"}},
 };
 
 TEST(Catalogue, TextsStandLineForLine) {

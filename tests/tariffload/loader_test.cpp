@@ -8,6 +8,7 @@
 #include <connection.h>
 #include <error_report.h>
 #include <loader.h>
+#include <sql_text.h>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace {
 class FakeView : public LoaderView {
   public:
     void setMarker(const std::string& text) override { marker_ = text; }
-    std::string marker() const override { return marker_; }
+    const std::string& marker() const { return marker_; }
     void setBar(int position) override {
         bar = position;
         ++barChanges;
@@ -44,7 +45,7 @@ class FakeView : public LoaderView {
     void disableDriver() override { driverDisabled = true; }
     void startBaza1Run() override {
         ++baza1Runs;
-        baza::runHandler([&] { loader->Button1Click(); });
+        baza::runHandler([&] { loader->loadBaza1(); });
     }
     void closeWindow() override { ++closes; }
 
@@ -67,7 +68,7 @@ struct Start {
         view.loader = loader.get();
     }
     void run() {
-        baza::runHandler([&] { loader->Button2Click(); });
+        baza::runHandler([&] { loader->loadBaza(); });
     }
     baza::Connection conn;
     FakeView view;
@@ -120,7 +121,12 @@ TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
 
     baza::test::CapturedReports reports;
     Start start(data);
-    start.run();
+    // Without baza1, the statements sent tell that baza1 is never probed.
+    std::vector<std::string> sent;
+    if (c.baza1 == Db::Absent)
+        sent = statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    else
+        start.run();
 
     EXPECT_EQ(start.view.marker(), c.marker);
     EXPECT_TRUE(start.view.driverDisabled);
@@ -146,7 +152,9 @@ TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
     }
 
     if (c.baza1 == Db::Absent) {
-        EXPECT_FALSE(start.loader->s2.isOpen()) << "baza1 probed";
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::s2)), 0)
+            << "baza1 probed";
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::s1)), 1);
         EXPECT_EQ(start.view.baza1Runs, 0);
     } else if (c.baza1 == Db::Fresh && !c.error) {
         EXPECT_EQ(start.view.baza1Runs, 1);
@@ -233,15 +241,14 @@ TEST(Driver, EachProbeRunsOnceBeforeTheRunItDecides) {
         statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     ASSERT_EQ(start.view.baza1Runs, 1);
-    const std::vector<std::pair<const char*, baza::Query*>> probes = {
-        {"qBaza1", &start.loader->qBaza1}, {"s1", &start.loader->s1}, {"s2", &start.loader->s2}};
-    for (const auto& [name, probe] : probes) {
-        const std::string text = probe->statement().text();
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), text), 1) << name;
-    }
+    const std::vector<std::pair<const char*, const catalogue::Lines*>> probes = {
+        {"qBaza1", &catalogue::qBaza1}, {"s1", &catalogue::s1}, {"s2", &catalogue::s2}};
+    for (const auto& [name, probe] : probes)
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(*probe)), 1) << name;
     // s2 came before the switch to baza1 and its staging.
-    const auto s2At = std::find(sent.begin(), sent.end(), start.loader->s2.statement().text());
-    const auto createAt = std::find(sent.begin(), sent.end(), start.loader->CreateTarifi.text());
+    const auto s2At = std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::s2));
+    const auto createAt =
+        std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::CreateTarifi));
     EXPECT_LT(s2At, createAt);
 }
 
@@ -326,6 +333,7 @@ struct InterruptCase {
     const char* db;
     Db baza;
     size_t rowsBeforeKill;
+    bool indexed; // tarifi with its index on `tarifa`
 };
 
 std::ostream& operator<<(std::ostream& out, const InterruptCase& c) {
@@ -345,6 +353,8 @@ TEST_P(Interrupted, NextStartFinishesTheLoad) {
         prepare(setup, "baza", c.baza);
         loadInterruptFixture(setup, "baza1");
     }
+    if (!c.indexed)
+        setup.exec(std::string("ALTER TABLE `") + c.db + "`.tarifi DROP INDEX tarifa");
 
     {
         baza::test::CapturedReports reports;
@@ -386,8 +396,11 @@ TEST_P(Interrupted, NextStartFinishesTheLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Interrupted,
-    ::testing::Values(InterruptCase{"Baza", "baza", Db::Fresh, indexOf("2905110000") + 500},
-                      InterruptCase{"Baza1", "baza1", Db::Loaded, indexOf("2905110000") + 1}),
+    ::testing::Values(
+        InterruptCase{"Baza", "baza", Db::Fresh, indexOf("2905110000") + 500, true},
+        InterruptCase{"Baza1", "baza1", Db::Loaded, indexOf("2905110000") + 1, true},
+        InterruptCase{"BazaWithoutIndex", "baza", Db::Fresh, indexOf("2905110000") + 500, false},
+        InterruptCase{"Baza1WithoutIndex", "baza1", Db::Loaded, indexOf("2905110000") + 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Cut off between the new columns and the first merged row: the 2018 values

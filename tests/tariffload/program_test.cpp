@@ -1,42 +1,142 @@
-// The real tariffload binary under Xvfb (no window manager): it activates its
-// window, loads both databases and ends by itself; with a bad password it shows
-// the start-up error box and ends with exit code 1.
+// The real tariffload binary: its command line; the list it loads (--data with
+// a relative path and with blanks, the official list beside the program); the
+// start-up refusals and the run errors, whose box ends the program with exit
+// code 1 once dismissed (under Xvfb, skipped without it); a later start that
+// completes the load.
 #include "tariff_test_util.h"
+
+#include <command_line.h>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <fstream>
+#include <memory>
+#include <sstream>
 
 using namespace tariffload::test;
 
 namespace {
 
+const QString program = QString(BAZA_BIN_DIR) + "/tariffload";
+
+// The title of the program's error boxes, as baza::programTitle() gives it in
+// the program: its file name without extension.
+QString programTitle(const QString& binary = program) {
+    return QFileInfo(binary).completeBaseName();
+}
+
+struct Outcome {
+    bool ended = false;
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+    return os << "exit " << o.exitCode << ", stderr: " << o.err;
+}
+
+// The environment of a program run: the scratch server's settings (or
+// `config`), and `display` for Qt's platform: "" for none at all, "offscreen",
+// or an X display such as ":71".
+QProcessEnvironment environment(const QString& display, const std::string& config = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BAZA_TOOLS_CONFIG",
+               QString::fromStdString(config.empty() ? *baza::test::scratchSettings().optionFile
+                                                     : config));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    // Qt warns on standard error without one; the tests read that stream.
+    static const QTemporaryDir runtime;
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    if (display == "offscreen") {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else if (!display.isEmpty()) {
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+    }
+    return env;
+}
+
+// Runs `binary` to its end; with `boxTitle`, waits for that window on the X
+// display and dismisses it with Return, as an operator would.
+Outcome run(const QStringList& arguments, const QProcessEnvironment& env,
+            const QString& boxTitle = {}, const QString& workingFolder = {},
+            const QString& binary = program) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
+    p.start(binary, arguments);
+    Outcome o;
+    if (!p.waitForStarted())
+        return o;
+    if (!boxTitle.isEmpty()) {
+        QString box;
+        QElapsedTimer t;
+        t.start();
+        while (box.isEmpty() && t.elapsed() < 30000 && p.state() == QProcess::Running) {
+            QProcess search;
+            search.setProcessEnvironment(env);
+            search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + boxTitle + "$"});
+            search.waitForFinished();
+            box = QString::fromUtf8(search.readAllStandardOutput()).split('\n').value(0).trimmed();
+            if (box.isEmpty())
+                QThread::msleep(200);
+        }
+        if (box.isEmpty()) {
+            ADD_FAILURE() << "no box titled " << boxTitle.toStdString();
+        } else {
+            QProcess key;
+            key.setProcessEnvironment(env);
+            key.start("xdotool", {"windowfocus", "--sync", box, "key", "Return"});
+            key.waitForFinished();
+        }
+    }
+    o.ended = p.waitForFinished(120000);
+    if (!o.ended)
+        p.kill();
+    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    o.out = p.readAllStandardOutput().toStdString();
+    o.err = p.readAllStandardError().toStdString();
+    return o;
+}
+
+// An X server without a window manager for the runs that show a box. Xvfb
+// picks a free display itself, so that two test runs cannot take the same one.
 class Xvfb {
   public:
     Xvfb() {
-        for (int n = 71; n < 99; ++n)
-            if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) &&
-                !QFile::exists(QString("/tmp/.X%1-lock").arg(n))) {
-                display_ = QString(":%1").arg(n);
-                break;
-            }
-        process_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        process_.waitForStarted();
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+            QStandardPaths::findExecutable("xdotool").isEmpty())
+            return;
+        process_.start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!process_.waitForStarted())
+            return;
         QElapsedTimer t;
         t.start();
-        while (!QFile::exists("/tmp/.X11-unix/X" + display_.mid(1)) && t.elapsed() < 10000)
-            QThread::msleep(50);
+        while (!process_.canReadLine() && process_.state() == QProcess::Running &&
+               t.elapsed() < 10000)
+            process_.waitForReadyRead(200);
+        const QString number = QString::fromLatin1(process_.readLine()).trimmed();
+        if (!number.isEmpty())
+            display_ = ":" + number;
     }
     ~Xvfb() {
         process_.terminate();
         process_.waitForFinished(5000);
     }
+    // Empty when no X server could be started.
     const QString& display() const { return display_; }
 
   private:
@@ -44,65 +144,280 @@ class Xvfb {
     QProcess process_;
 };
 
-QProcessEnvironment programEnvironment(const Xvfb& x, const std::string& config) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("BAZA_TOOLS_CONFIG", QString::fromStdString(config));
-    return env;
+// One X server for all the runs that need one.
+class WithXvfb : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { x_ = std::make_unique<Xvfb>(); }
+    static void TearDownTestSuite() { x_.reset(); }
+    void SetUp() override {
+        if (x_->display().isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+    }
+    static QString display() { return x_->display(); }
+
+  private:
+    static inline std::unique_ptr<Xvfb> x_;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-const QString program = QString(BAZA_BIN_DIR) + "/tariffload";
+void writeFile(const QString& path, const std::string& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << content;
+}
 
-TEST(Program, LoadsBothDatabasesAndEndsByItself) {
+// The sample with one rate changed, so that a load shows which file it read.
+const char* const changedCode = "2402201000";
+std::string changedSample() {
+    std::string text = readFile(shippedDataPath());
+    const std::string line = std::string(changedCode) + "\tMIL\t60\t18\n";
+    const size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        text.replace(at, line.size(), std::string(changedCode) + "\tMIL\t55\t18\n");
+    return text;
+}
+
+// tariffload copied into `prefix`/bin, away from the build tree's data.
+QString installInto(const QTemporaryDir& prefix) {
+    const QString binary = prefix.filePath("bin/tariffload");
+    QDir().mkpath(prefix.filePath("bin"));
+    EXPECT_TRUE(QFile::copy(program, binary));
+    return binary;
+}
+
+// What a start that was refused must leave: baza as it was.
+struct Untouched {
+    explicit Untouched(baza::test::AdminDb& admin)
+        : admin_(admin), before_(tarifiRows(admin, "baza")) {}
+    void check() {
+        EXPECT_FALSE(tableExists(admin_, "baza", "tarifa2019"));
+        EXPECT_FALSE(columnExists(admin_, "baza", "tarifi", "y2019"));
+        EXPECT_EQ(tarifiRows(admin_, "baza"), before_);
+    }
+    baza::test::AdminDb& admin_;
+    std::vector<std::vector<baza::Value>> before_;
+};
+
+TEST(CommandLine, OptionsThatOpenNoWindowNeedNoDisplay) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        std::vector<std::string> inOut;
+        std::vector<std::string> inErr;
+    } cases[] = {
+        {{"--help"}, 0, {"Usage: tariffload [options]", "--data <FILE>", "--sample"}, {}},
+        {{"--version"}, 0, {"tariffload " + baza::toolsVersion().toStdString() + "\n"}, {}},
+        {{"--frobnicate"},
+         baza::usageExitCode,
+         {},
+         {"Unknown option 'frobnicate'", "Usage: tariffload [options]"}},
+        {{"--data"}, baza::usageExitCode, {}, {"Missing value after '--data'"}},
+        {{"--data", "list.txt", "--sample"}, baza::usageExitCode, {}, {"exclude each other"}},
+        {{"list.txt"}, baza::usageExitCode, {}, {"Unexpected argument 'list.txt'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome o = run(c.arguments, environment(""));
+        ASSERT_TRUE(o.ended);
+        EXPECT_EQ(o.exitCode, c.exitCode) << o;
+        for (const std::string& text : c.inOut)
+            EXPECT_NE(o.out.find(text), std::string::npos) << o.out;
+        for (const std::string& text : c.inErr)
+            EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
+        if (c.inErr.empty()) {
+            EXPECT_EQ(o.err, "");
+        }
+    }
+}
+
+// Without a display a window start says so in one line and writes nothing.
+TEST(CommandLine, WithoutADisplayOneLineAndExitCode1) {
+    baza::test::AdminDb admin;
+    admin.loadPreRelease("baza");
+    Untouched untouched(admin);
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--sample"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Outcome o = run(arguments, environment(""));
+        ASSERT_TRUE(o.ended);
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.err.rfind("tariffload: no display", 0), 0u) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+    untouched.check();
+}
+
+// --data names the file to load, relative to the working folder or with blanks
+// in its path; the official list is found beside the program's own folder.
+TEST(ListToLoad, DataFileOrTheOfficialListBesideTheProgram) {
+    baza::test::AdminDb admin;
+    QTemporaryDir work;
+    const QString listDir = work.filePath("lists of 2019");
+    writeFile(listDir + "/tariff 2019.txt", changedSample());
+    QTemporaryDir prefix;
+    const QString installed = installInto(prefix);
+    writeFile(prefix.filePath("share/baza-tools/tariff_2019.txt"), changedSample());
+    const tariffload::TariffData changed =
+        tariffload::TariffData::load((listDir + "/tariff 2019.txt").toStdString());
+
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QString binary;
+    } cases[] = {
+        {"a relative path", {"--data", "lists of 2019/tariff 2019.txt"}, program},
+        {"an absolute path with blanks", {"--data", listDir + "/tariff 2019.txt"}, program},
+        {"no option: the official list", {}, installed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        admin.loadPreRelease("baza");
+        admin.dropDatabase("baza1");
+        const Outcome o = run(c.arguments, environment("offscreen"), {}, work.path(), c.binary);
+        ASSERT_TRUE(o.ended);
+        EXPECT_EQ(o.exitCode, 0) << o;
+        EXPECT_EQ(admin.scalar(std::string("SELECT stapka FROM baza.tarifi WHERE tarifa='") +
+                               changedCode + "'"),
+                  "55.00");
+        expectMerged(admin, "baza", changed);
+    }
+}
+
+class Program : public WithXvfb {};
+
+TEST_F(Program, LoadsBothDatabasesAndEndsByItself) {
     baza::test::AdminDb admin;
     admin.loadPreRelease("baza");
     admin.loadPreRelease("baza1");
-    Xvfb x;
-    QProcess p;
-    p.setProcessEnvironment(programEnvironment(x, *baza::test::scratchSettings().optionFile));
-    p.start(program, {});
-    ASSERT_TRUE(p.waitForStarted());
-    const bool ended = p.waitForFinished(180000);
-    if (!ended)
-        p.kill();
-    ASSERT_TRUE(ended) << "tariffload did not end by itself";
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const Outcome o = run({"--sample"}, environment(display()));
+    ASSERT_TRUE(o.ended) << "tariffload did not end by itself";
+    EXPECT_EQ(o.exitCode, 0) << o;
     expectMerged(admin, "baza", shippedData());
     expectMerged(admin, "baza1", shippedData());
 }
 
-TEST(Program, BadPasswordShowsTheErrorBoxAndExitsWith1) {
-    const std::string cnf = wrongPasswordOptionFile();
-    Xvfb x;
-    QProcess p;
-    p.setProcessEnvironment(programEnvironment(x, cnf));
-    p.start(program, {});
-    ASSERT_TRUE(p.waitForStarted());
-    // Wait for the box, then dismiss it with Return.
-    QString box;
-    QElapsedTimer t;
-    t.start();
-    while (box.isEmpty() && t.elapsed() < 20000 && p.state() == QProcess::Running) {
-        QProcess search;
-        search.setProcessEnvironment(programEnvironment(x, cnf));
-        search.start("xdotool", {"search", "--name", "^Application Error$"});
-        search.waitForFinished();
-        box = QString::fromUtf8(search.readAllStandardOutput()).split('\n').value(0).trimmed();
-        if (box.isEmpty())
-            QThread::msleep(200);
+// Refused at start: the Application Error box, the same on standard error,
+// exit code 1 once the box is dismissed, and nothing written.
+TEST_F(Program, RefusedStartsWriteNothing) {
+    baza::test::AdminDb admin;
+    admin.loadPreRelease("baza");
+    admin.dropDatabase("baza1");
+    Untouched untouched(admin);
+    QTemporaryDir prefix;
+    const QString bare = installInto(prefix);
+    QTemporaryDir work;
+    const std::string sample = readFile(shippedDataPath());
+    const QString cut = work.filePath("cut.txt");
+    writeFile(cut, sample.substr(0, sample.find("\n2402201000")) + "\n");
+    const QString bad = work.filePath("bad.csv");
+    writeFile(bad, "code;unit;rate;vat\n0101 21 00 00;PCS;0;5\n0101 29 00 00;PCS;0');--;5\n");
+
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QString binary;
+        std::string config;
+        std::vector<std::string> inErr;
+    } cases[] = {
+        {"no official list and no option",
+         {},
+         bare,
+         {},
+         {prefix.filePath("share/baza-tools/tariff_2019.txt").toStdString(), "--data FILE",
+          "--sample"}},
+        {"--sample away from the build tree's data",
+         {"--sample"},
+         bare,
+         {},
+         {prefix.filePath("share/baza-tools/tariff_2019.sample.txt").toStdString()}},
+        {"a cut-off copy", {"--data", cut}, program, {}, {cut.toStdString(), "not the 10705"}},
+        {"a bad line",
+         {"--data", bad},
+         program,
+         {},
+         {bad.toStdString() + ", line 3:", "expected 4 fields"}},
+        {"a wrong password", {"--sample"}, program, wrongPasswordOptionFile(), {"Access denied"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o =
+            run(c.arguments, environment(display(), c.config), "Application Error", {}, c.binary);
+        ASSERT_TRUE(o.ended);
+        EXPECT_EQ(o.exitCode, 1) << o;
+        EXPECT_EQ(o.err.rfind("tariffload: Exception DbError in module tariffload at ", 0), 0u)
+            << o.err;
+        for (const std::string& text : c.inErr)
+            EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
+        untouched.check();
     }
-    ASSERT_FALSE(box.isEmpty()) << "no Application Error box";
-    QProcess key;
-    key.setProcessEnvironment(programEnvironment(x, cnf));
-    key.start("xdotool", {"windowfocus", "--sync", box, "key", "Return"});
-    key.waitForFinished();
-    const bool ended = p.waitForFinished(20000);
-    if (!ended)
-        p.kill();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(p.exitCode(), 1);
+}
+
+// A server that refuses to write while set read-only, for an account without
+// the privilege to write anyway.
+class ReadOnlyServer {
+  public:
+    explicit ReadOnlyServer(baza::test::AdminDb& admin) : admin_(admin) {
+        admin_.exec("DROP USER IF EXISTS 'tl_writer'@'localhost'");
+        admin_.exec("CREATE USER 'tl_writer'@'localhost' IDENTIFIED BY 'tl-writer-7'");
+        admin_.exec("GRANT ALL ON baza.* TO 'tl_writer'@'localhost'");
+        admin_.exec("GRANT ALL ON baza1.* TO 'tl_writer'@'localhost'");
+        config = optionFileFor("tariffload-writer.cnf", "tl_writer", "tl-writer-7");
+        admin_.exec("SET GLOBAL read_only=1");
+    }
+    ~ReadOnlyServer() {
+        end();
+        admin_.exec("DROP USER IF EXISTS 'tl_writer'@'localhost'");
+    }
+    void end() { admin_.exec("SET GLOBAL read_only=0"); }
+    std::string config;
+
+  private:
+    baza::test::AdminDb& admin_;
+};
+
+// A run that stops on a server error shows the box titled with the program's
+// name, writes the error to standard error, ends with exit code 1 once the box
+// is dismissed; the next start completes the load.
+TEST_F(Program, ARunErrorEndsTheProgramAndTheNextStartCompletes) {
+    baza::test::AdminDb admin;
+    admin.dropDatabase("baza1");
+    {
+        SCOPED_TRACE("baza without tarifi");
+        admin.loadPreRelease("baza");
+        admin.recreateDatabase("tl_hold");
+        admin.exec("RENAME TABLE baza.tarifi TO tl_hold.tarifi");
+        const Outcome o = run({"--sample"}, environment(display()), programTitle());
+        ASSERT_TRUE(o.ended);
+        EXPECT_EQ(o.exitCode, 1) << o;
+        EXPECT_EQ(o.err, "tariffload: Table 'baza.tarifi' doesn't exist.\n");
+        admin.exec("RENAME TABLE tl_hold.tarifi TO baza.tarifi");
+        admin.dropDatabase("tl_hold");
+        const Outcome next = run({"--sample"}, environment(display()));
+        EXPECT_EQ(next.exitCode, 0) << next;
+        expectMerged(admin, "baza", shippedData());
+    }
+    {
+        SCOPED_TRACE("a read-only server");
+        admin.loadPreRelease("baza");
+        ReadOnlyServer readOnly(admin);
+        const Outcome o =
+            run({"--sample"}, environment(display(), readOnly.config), programTitle());
+        ASSERT_TRUE(o.ended);
+        EXPECT_EQ(o.exitCode, 1) << o;
+        EXPECT_NE(o.err.find("read-only"), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        readOnly.end();
+        const Outcome next = run({"--sample"}, environment(display(), readOnly.config));
+        EXPECT_EQ(next.exitCode, 0) << next;
+        expectMerged(admin, "baza", shippedData());
+    }
 }
 
 } // namespace

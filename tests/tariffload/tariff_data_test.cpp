@@ -1,5 +1,5 @@
-// The shipped data file against the published figures of the 2019 tariff, read
-// through the program's own reader; malformed files; the staging insert text.
+// The sample list against the published figures of the 2019 tariff, read
+// through the program's own reader, and the staging insert text.
 #include "tariff_test_util.h"
 
 #include <db_error.h>
@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -138,103 +135,6 @@ TEST(TariffData, InsertTextHasOneLinePerRowJoinedWithCrLf) {
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
     EXPECT_GT(text.size(), 250000u);
     EXPECT_LT(text.size(), 350000u);
-}
-
-struct Malformed {
-    const char* what;
-    std::string content;
-    int line; // 0: the error names the file only
-    const char* says;
-};
-
-class MalformedFile : public ::testing::TestWithParam<Malformed> {};
-
-TEST_P(MalformedFile, IsRefusedNamingFileAndLine) {
-    const Malformed& m = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.filePath("tariff.txt").toStdString();
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << m.content;
-    }
-    try {
-        TariffData::load(path);
-        FAIL() << m.what << ": accepted";
-    } catch (const baza::DbError& e) {
-        const std::string msg = e.what();
-        EXPECT_NE(msg.find(path), std::string::npos) << msg;
-        if (m.line) {
-            EXPECT_NE(msg.find("line " + std::to_string(m.line) + ":"), std::string::npos) << msg;
-        }
-        EXPECT_NE(msg.find(m.says), std::string::npos) << msg;
-    }
-}
-
-const std::string good = "0101210000\tPCS\t0\t5\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MalformedFile,
-    ::testing::Values(
-        Malformed{"three fields", "0101210000\tPCS\t0\n", 1, "expected 4 fields"},
-        Malformed{"five fields", good + "0101220000\tPCS\t0\t5\tx\n", 2, "expected 4 fields"},
-        Malformed{"blank line", good + "\n", 2, "expected 4 fields"},
-        Malformed{"spaces for tabs", "0101210000 PCS 0 5\n", 1, "expected 4 fields"},
-        Malformed{"nine digits", "010121000\tPCS\t0\t5\n", 1, "not ten digits"},
-        Malformed{"a letter in the code", "01012100O0\tPCS\t0\t5\n", 1, "not ten digits"},
-        Malformed{"code twice", good + good, 2, "ascending"},
-        Malformed{"code going down", good + "0101200000\tPCS\t0\t5\n", 2, "ascending"},
-        Malformed{"two-letter unit", "0101210000\tKG\t0\t5\n", 1, "unit"},
-        Malformed{"lower-case unit", "0101210000\tkgm\t0\t5\n", 1, "unit"},
-        Malformed{"quote in the unit", "0101210000\tK'M\t0\t5\n", 1, "unit"},
-        Malformed{"rate 100", "0101210000\tPCS\t100\t5\n", 1, "rate"},
-        Malformed{"three decimals", "0101210000\tPCS\t17.555\t5\n", 1, "rate"},
-        Malformed{"decimal comma", "0101210000\tPCS\t17,5\t5\n", 1, "rate"},
-        Malformed{"negative rate", "0101210000\tPCS\t-1\t5\n", 1, "rate"},
-        Malformed{"exponent", "0101210000\tPCS\t1e1\t5\n", 1, "rate"},
-        Malformed{"empty rate", "0101210000\tPCS\t\t5\n", 1, "rate"},
-        Malformed{"trailing point", "0101210000\tPCS\t5.\t5\n", 1, "rate"},
-        Malformed{"VAT 256", "0101210000\tPCS\t0\t256\n", 1, "VAT"},
-        Malformed{"fractional VAT", "0101210000\tPCS\t0\t5.0\n", 1, "VAT"},
-        Malformed{"CR LF line ends", "0101210000\tPCS\t0\t5\r\n", 1, "VAT"},
-        Malformed{"empty file", "", 0, "no tariff lines"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
-
-TEST(TariffData, MissingFileIsRefusedNamingIt) {
-    const std::string path = "/nonexistent/tariff_2019.txt";
-    try {
-        TariffData::load(path);
-        FAIL() << "accepted";
-    } catch (const baza::DbError& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-    }
-}
-
-TEST(TariffData, ProgramFindsTheShippedFile) {
-    // Run from the build tree, the program falls back to the source tree's copy.
-    EXPECT_EQ(tariffload::tariffDataPath(),
-              QFileInfo(QString::fromStdString(tariffload::test::shippedDataPath()))
-                  .canonicalFilePath()
-                  .toStdString());
-}
-
-TEST(TariffData, AcceptsTwoDecimalsAndTheLimits) {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("t.txt").toStdString();
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "0000000000\tABC\t0\t0\n0000000001\tXYZ\t99.99\t255\n0000000002\tKGM\t5.05\t18";
-    }
-    const TariffData data = TariffData::load(path);
-    ASSERT_EQ(data.lines().size(), 3u);
-    EXPECT_EQ(data.lines()[1].rate, "99.99");
-    EXPECT_EQ(data.lines()[2].vat, "18"); // last line without LF
 }
 
 } // namespace

@@ -13,7 +13,11 @@
 
 #include <QLocale>
 
+#include <mysql.h>
+
 #include <set>
+
+#include <strings.h>
 
 #include <clocale>
 
@@ -22,13 +26,6 @@ using namespace tariffload;
 using namespace tariffload::test;
 
 namespace {
-
-// Staging as the loader does it, with its statements.
-void stage(baza::Connection& conn, const TariffData& data) {
-    baza::Statement(conn, "drop", catalogue::drop).execute();
-    baza::Statement(conn, "CreateTarifi", catalogue::CreateTarifi).execute();
-    baza::Statement(conn, "InsertTarifi", data.insertLines()).execute();
-}
 
 class LocaleGuard {
   public:
@@ -199,6 +196,147 @@ TEST(Merge, ShippedFileOverTheReleaseTarifi) {
               std::to_string(added));
     expectMerged(admin, "tl_full", shippedData());
     admin.dropDatabase("tl_full");
+}
+
+// tarifi of the merge cases with what an installation also holds: a code
+// stored with a trailing blank (and one held twice, with and without it), a
+// row without a code and one with an empty code; then with or without its
+// index on `tarifa`, and `tarifa` under the staging column's collation or under
+// cp1251_bin, where the merge asks the server code by code as it always did.
+struct TarifiShape {
+    const char* name;
+    bool indexed;
+    const char* collation;
+};
+
+void loadShapedFixture(baza::test::AdminDb& admin, const std::string& db,
+                       const TarifiShape& shape) {
+    loadMergeFixture(admin, db);
+    // Wider than the codes, so that a trailing blank is kept.
+    admin.exec("ALTER TABLE `" + db + "`.tarifi MODIFY tarifa varchar(11) COLLATE " +
+               shape.collation + " DEFAULT NULL");
+    if (!shape.indexed)
+        admin.exec("ALTER TABLE `" + db + "`.tarifi DROP INDEX tarifa");
+    admin.exec("INSERT INTO `" + db +
+               "`.tarifi (id, tarifa, opis, stapka, em, ddv, y2018, vaziod, vazido) VALUES "
+               "(7, '9706000000 ', 'Антиквитети', 5.00, 'KGM', 18, 1, '2010-01-01', '2018-12-31'),"
+               "(8, NULL, 'Без тарифа', 1.00, 'PCS', 18, 1, '2010-01-01', '2018-12-31'),"
+               "(9, '', 'Празна тарифа', 2.00, 'PCS', 18, 0, '2010-01-01', '2018-12-31'),"
+               "(10, '0401100000 ', 'Млеко, втор ред', 9.00, 'LTR', 18, 1, '2016-01-01', "
+               "'2018-12-31')");
+    ASSERT_EQ(admin.scalar("SELECT COUNT(*) FROM `" + db + "`.tarifi WHERE tarifa LIKE '% '"), "2");
+}
+
+struct MergeOutcome {
+    std::vector<std::vector<Value>> rows;
+    std::vector<std::string> writes; // UPDATE and INSERT statements as the server got them
+};
+
+MergeOutcome mergeInto(baza::test::AdminDb& admin, const TarifiShape& shape) {
+    loadShapedFixture(admin, "tl_shape", shape);
+    if (testing::Test::HasFatalFailure())
+        return {};
+    baza::Connection conn("MyConnection1", "tl_shape", baza::SqlMode::Lenient,
+                          baza::test::scratchSettings());
+    stage(conn, smallData());
+    TariffMerge merge(conn);
+    merge.extend();
+    MergeOutcome out;
+    for (const std::string& sent : statementsSentBy(admin, mysql_thread_id(conn.handle()), [&] {
+             merge.walk({}, TariffMerge::StepOrder::BeforeMove);
+         })) {
+        const std::string head = sent.substr(0, 6);
+        if (strcasecmp(head.c_str(), "update") == 0 || strcasecmp(head.c_str(), "insert") == 0)
+            out.writes.push_back(sent);
+    }
+    out.rows = tarifiRows(admin, "tl_shape");
+    admin.dropDatabase("tl_shape");
+    return out;
+}
+
+// Row for row, `id` included, and write for write in the same order: the merge
+// gives the same result whether or not tarifi has its index, and the same as
+// the merge that asks the server for the rows of each code.
+TEST(Merge, WithoutTheIndexEqualsWithItAndTheQueryByCode) {
+    baza::test::AdminDb admin;
+    const TarifiShape reference{"by code, with the index", true, "cp1251_bin"};
+    const MergeOutcome expected = mergeInto(admin, reference);
+    ASSERT_FALSE(expected.writes.empty());
+    // The trailing-blank rows took the 2019 values; no code was added twice.
+    const auto byId = [&](int id) {
+        for (const auto& row : expected.rows)
+            if (row[0] == std::to_string(id))
+                return row;
+        return std::vector<Value>{};
+    };
+    for (int id : {7, 10})
+        EXPECT_NE(std::find(byId(id).begin(), byId(id).end(), Value("2019-12-31")), byId(id).end())
+            << id;
+    size_t added = 0;
+    for (const auto& row : expected.rows)
+        added += row[6] == Value("тарифа 2019") ? 1 : 0;
+    EXPECT_EQ(added, 1u) << "only 0106190058 is new";
+
+    for (const TarifiShape& shape :
+         {TarifiShape{"by code, without the index", false, "cp1251_bin"},
+          TarifiShape{"with the index", true, "cp1251_general_ci"},
+          TarifiShape{"without the index", false, "cp1251_general_ci"}}) {
+        SCOPED_TRACE(shape.name);
+        const MergeOutcome got = mergeInto(admin, shape);
+        EXPECT_EQ(got.rows, expected.rows);
+        EXPECT_EQ(got.writes, expected.writes);
+    }
+}
+
+// A staged code matches exactly the rows that `where tarifa=:tar` matches on
+// the server: for every byte after the code, or in place of one of its digits.
+TEST(Merge, MatchesTheRowsThatTheServerComparesEqual) {
+    baza::test::AdminDb admin;
+    loadMergeFixture(admin, "tl_match");
+    admin.exec("ALTER TABLE tl_match.tarifi DROP INDEX tarifa, MODIFY tarifa varchar(12) DEFAULT "
+               "NULL");
+    admin.exec("DELETE FROM tl_match.tarifi");
+    admin.exec("INSERT INTO tl_match.tarifi (tarifa) WITH RECURSIVE b(n) AS (SELECT 0 UNION ALL "
+               "SELECT n + 1 FROM b WHERE n < 255) "
+               "SELECT CONVERT(CONCAT('0101210000', CHAR(n)) USING cp1251) FROM b UNION ALL "
+               "SELECT CONVERT(CONCAT('040', CHAR(n), '100000') USING cp1251) FROM b UNION ALL "
+               "SELECT '0101210000  ' UNION ALL SELECT ' 0101210000'");
+    const auto matchedBy = [&](const std::string& where) {
+        std::set<std::string> ids;
+        for (const auto& row : admin.rows("SELECT id FROM tl_match.tarifi WHERE " + where))
+            ids.insert(*row[0]);
+        return ids;
+    };
+    const std::set<std::string> serverMatches =
+        matchedBy("tarifa='0101210000' OR tarifa='0401100000'");
+    ASSERT_EQ(serverMatches.size(), 3u) << "the code with one and with two blanks, and 0401100000";
+
+    baza::Connection conn("MyConnection1", "tl_match", baza::SqlMode::Lenient,
+                          baza::test::scratchSettings());
+    stage(conn, smallData());
+    TariffMerge(conn).run({}, TariffMerge::StepOrder::BeforeMove);
+    EXPECT_EQ(matchedBy("y2019=1 AND opis IS NULL"), serverMatches);
+    admin.dropDatabase("tl_match");
+}
+
+// Under a collation whose rule the merge does not know, the server decides:
+// under utf8mb4_unicode_ci full-width digits compare equal to the staged code.
+TEST(Merge, UnderAnotherCollationTheServerDecidesTheMatch) {
+    baza::test::AdminDb admin;
+    loadMergeFixture(admin, "tl_unicode");
+    admin.exec("ALTER TABLE tl_unicode.tarifi MODIFY tarifa varchar(10) CHARACTER SET utf8mb4 "
+               "COLLATE utf8mb4_unicode_ci DEFAULT NULL");
+    admin.exec("INSERT INTO tl_unicode.tarifi (id, tarifa, stapka, em, ddv, y2018) VALUES "
+               "(7, '９７０６００００００', 1.00, 'PCS', 18, 0)");
+    baza::Connection conn("MyConnection1", "tl_unicode", baza::SqlMode::Lenient,
+                          baza::test::scratchSettings());
+    stage(conn, smallData());
+    TariffMerge(conn).run({}, TariffMerge::StepOrder::BeforeMove);
+    EXPECT_EQ(admin.rows("SELECT stapka, em, y2019 FROM tl_unicode.tarifi WHERE id=7"),
+              (std::vector<std::vector<Value>>{{"7.00", "KGM", "1"}}));
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM tl_unicode.tarifi WHERE tarifa='9706000000'"), "1")
+        << "9706000000 added although a row matches it";
+    admin.dropDatabase("tl_unicode");
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "tariff_test_util.h"
 
+#include <catalogue.h>
+#include <statement.h>
+
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,12 @@ std::string asDecimal(const std::string& rate) {
     if (dot == std::string::npos)
         return rate + ".00";
     return rate + std::string(2 - (rate.size() - dot - 1), '0');
+}
+
+void stage(baza::Connection& conn, const TariffData& data) {
+    baza::Statement(conn, "drop", catalogue::drop).execute();
+    baza::Statement(conn, "CreateTarifi", catalogue::CreateTarifi).execute();
+    baza::Statement(conn, "InsertTarifi", data.insertLines()).execute();
 }
 
 void loadMergeFixture(baza::test::AdminDb& admin, const std::string& database) {
@@ -85,13 +94,23 @@ void expectMerged(baza::test::AdminDb& admin, const std::string& database, const
     EXPECT_EQ(tableExists(admin, database, "tarifa2019"), !stagingDropped) << database;
 }
 
-std::string wrongPasswordOptionFile() {
-    const std::string path = baza::test::privatePath("tariffload-wrong-password.cnf");
+std::string optionFileFor(const std::string& name, const std::string& user,
+                          const std::string& password) {
+    const std::string path = baza::test::privatePath(name);
     std::ifstream in(*baza::test::scratchSettings().optionFile);
     std::ofstream out(path);
-    for (std::string line; std::getline(in, line);)
-        out << (line.rfind("password=", 0) == 0 ? "password=wrong" : line) << "\n";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("password=", 0) == 0)
+            line = "password=" + password;
+        else if (line.rfind("user=", 0) == 0)
+            line = "user=" + user;
+        out << line << "\n";
+    }
     return path;
+}
+
+std::string wrongPasswordOptionFile() {
+    return optionFileFor("tariffload-wrong-password.cnf", "root", "wrong");
 }
 
 std::vector<std::string> statementsSentBy(baza::test::AdminDb& admin, unsigned long thread,

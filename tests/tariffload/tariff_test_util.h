@@ -7,13 +7,18 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace baza {
+class Connection;
+}
 
 namespace tariffload::test {
 
 inline std::string shippedDataPath() {
-    return baza::test::sourcePath("tariffload/data/tariff_2019.txt");
+    return baza::test::sourcePath("tariffload/data/tariff_2019.sample.txt");
 }
 inline std::string smallDataPath() {
     return baza::test::fixturePath("tariffload_small.txt");
@@ -24,6 +29,9 @@ const TariffData& smallData();
 
 // "17.5" -> "17.50", "0" -> "0.00": how decimal(5,2) reads a rate back.
 std::string asDecimal(const std::string& rate);
+
+// Staging as the loader does it, with its statements: drop, create, fill.
+void stage(baza::Connection& conn, const TariffData& data);
 
 // `database` holding the tarifi of the merge cases (tariffload_merge.sql).
 void loadMergeFixture(baza::test::AdminDb& admin, const std::string& database);
@@ -41,7 +49,11 @@ bool columnExists(baza::test::AdminDb& admin, const std::string& database, const
 void expectMerged(baza::test::AdminDb& admin, const std::string& database, const TariffData& data,
                   bool stagingDropped = true);
 
-// The scratch server's option file with a wrong password, in its private folder.
+// The scratch server's option file with another user and password, in its
+// private folder under `name`.
+std::string optionFileFor(const std::string& name, const std::string& user,
+                          const std::string& password);
+// The scratch server's option file with a wrong password.
 std::string wrongPasswordOptionFile();
 
 // The statements (Query and Execute) that connection `thread` sent while `run`

@@ -1,24 +1,22 @@
 // The loader window, offscreen: its parts, the driver started by the first
-// activation only, an error that leaves the window open, start-up failures.
+// activation only, an error that ends the program with exit code 1, start-up failures.
 #include "tariff_test_util.h"
 
 #include <captured_reports.h>
 #include <db_error.h>
 #include <error_report.h>
-#include <form1.h>
+#include <tariff_window.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
-
-#include <fstream>
 
 using namespace tariffload;
 using namespace tariffload::test;
@@ -39,21 +37,32 @@ void prepareLoaded(baza::test::AdminDb& admin, const std::string& db) {
                "ADD COLUMN cs2018 decimal(5,2) NOT NULL, ADD COLUMN em2018 char(3) NOT NULL");
 }
 
-void activate(TForm1& w) {
+// Sessions on `db` other than the test's own.
+int sessionsOn(baza::test::AdminDb& admin, const std::string& db) {
+    return std::stoi(
+        *admin.scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE db='" + db +
+                      "' AND id<>CONNECTION_ID()"));
+}
+
+QString markerText(const TariffWindow& w) {
+    return w.findChild<QLabel*>("Label1")->text();
+}
+
+void activate(TariffWindow& w) {
     QEvent event(QEvent::WindowActivate);
     QApplication::sendEvent(&w, &event);
 }
 
-TEST(Form1, HasTheLoaderParts) {
+TEST(Window, HasTheLoaderParts) {
     baza::test::AdminDb admin;
     prepareLoaded(admin, "baza");
-    TForm1 w(baza::test::scratchSettings(), smallDataPath());
+    const int sessionsBefore = sessionsOn(admin, "baza");
+    TariffWindow w(baza::test::scratchSettings(), smallData());
+    EXPECT_EQ(sessionsOn(admin, "baza"), sessionsBefore + 1) << "MyConnection1 is not on baza";
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("ЦАРИНСКА ТАРИФА 2019"));
     EXPECT_EQ(w.size(), QSize(563, 375));
     EXPECT_DOUBLE_EQ(w.windowOpacity(), 1.0);
-    EXPECT_EQ(w.MyConnection1().database(), "baza");
-    EXPECT_TRUE(w.MyConnection1().isConnected());
 
     auto* label = w.findChild<QLabel*>("Label1");
     ASSERT_NE(label, nullptr);
@@ -94,50 +103,69 @@ TEST(Form1, HasTheLoaderParts) {
     ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
     EXPECT_EQ(w.geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
 
-    ASSERT_TRUE(w.grab().save("/tmp/tariffload_form.png"));
-    ASSERT_TRUE(b2->grab().save("/tmp/tariffload_button2.png"));
+    // Drawn: the bar shows its frame; the hidden buttons leave the background.
+    const QImage picture = w.grab().toImage();
+    const QRgb background = picture.pixel(2, 2);
+    auto differs = [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (picture.pixel(x, y) != background)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(differs(bar->geometry()));
+    for (const char* name : {"Button1", "Button2"})
+        EXPECT_FALSE(differs(w.findChild<QPushButton*>(name)->geometry())) << name;
 }
 
-TEST(Form1, FirstActivationRunsTheDriverOnceAndCloses) {
+TEST(Window, FirstActivationRunsTheDriverOnceAndCloses) {
     baza::test::AdminDb admin;
     admin.loadPreRelease("baza");
     admin.dropDatabase("baza1");
     baza::test::CapturedReports reports;
-    TForm1 w(baza::test::scratchSettings(), smallDataPath());
+    TariffWindow w(baza::test::scratchSettings(), smallData());
     w.show();
     w.activateWindow();
-    waitUntil([&] { return w.driverRuns() > 0 && !w.isVisible(); });
-    EXPECT_EQ(w.driverRuns(), 1);
+    waitUntil([&] { return !w.isVisible(); });
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
-    EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), "1");
+    EXPECT_EQ(markerText(w), "1");
     EXPECT_EQ(w.findChild<QProgressBar*>("bar")->value(), 20);
+    EXPECT_EQ(w.exitCode(), 0);
     expectMerged(admin, "baza", smallData());
+    // A driver started again would set the marker anew.
+    w.findChild<QLabel*>("Label1")->setText("Label1");
     activate(w);
-    EXPECT_EQ(w.driverRuns(), 1);
+    EXPECT_EQ(markerText(w), "Label1");
 }
 
-TEST(Form1, ErrorLeavesTheWindowOpenAndIsNotRunAgain) {
+// Nobody attends the window: after the error box the window closes and the
+// program's exit code is 1; the driver is not started again.
+TEST(Window, ErrorEndsTheProgramWithExitCode1) {
     baza::test::AdminDb admin;
     admin.loadPreRelease("baza");
     admin.exec("ALTER TABLE baza.tarifi ADD COLUMN em2018 char(3) NOT NULL");
     admin.dropDatabase("baza1");
     baza::test::CapturedReports reports;
-    TForm1 w(baza::test::scratchSettings(), smallDataPath());
+    TariffWindow w(baza::test::scratchSettings(), smallData());
+    EXPECT_EQ(w.exitCode(), 0);
     w.show();
+    testing::internal::CaptureStderr();
     w.activateWindow();
-    waitUntil([&] { return w.driverRuns() > 0; });
-    ASSERT_EQ(w.driverRuns(), 1);
+    waitUntil([&] { return !w.isVisible(); });
+    const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(reports.all().size(), 1u);
     EXPECT_EQ(reports.all()[0].title, baza::programTitle());
     EXPECT_EQ(reports.all()[0].text, "Duplicate column name 'em2018'"); // "'" sorts before "."
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), "1");
+    EXPECT_EQ(err, baza::moduleFileName() + ": Duplicate column name 'em2018'\n");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 1);
+    EXPECT_EQ(markerText(w), "1");
     EXPECT_EQ(w.findChild<QProgressBar*>("bar")->value(), 10);
-    EXPECT_FALSE(w.findChild<QPushButton*>("Button2")->isEnabled());
+    w.findChild<QLabel*>("Label1")->setText("Label1");
     activate(w);
-    EXPECT_EQ(w.driverRuns(), 1);
-    w.close();
+    EXPECT_EQ(markerText(w), "Label1");
+    EXPECT_EQ(reports.all().size(), 1u);
 }
 
 // The driver's clicks from code run the click handler of a hidden button, and
@@ -149,30 +177,30 @@ TEST_P(ClickFromCode, RunsTheHandlerOfADisabledButton) {
     prepareLoaded(admin, "baza");
     admin.loadPreRelease("baza1");
     baza::test::CapturedReports reports;
-    TForm1 w(baza::test::scratchSettings(), smallDataPath());
+    const int onBaza1Before = sessionsOn(admin, "baza1");
+    TariffWindow w(baza::test::scratchSettings(), smallData());
     auto* button = w.findChild<QPushButton*>(GetParam());
     ASSERT_NE(button, nullptr);
     button->setEnabled(false);
     w.show();
-    w.FormActivate();
-    EXPECT_EQ(w.driverRuns(), 1);
+    w.onActivated();
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
-    EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), "2");
+    EXPECT_EQ(markerText(w), "2");
     expectMerged(admin, "baza1", smallData());
-    EXPECT_EQ(w.MyConnection1().database(), "baza1");
+    EXPECT_EQ(sessionsOn(admin, "baza1"), onBaza1Before + 1) << "MyConnection1 is not on baza1";
     EXPECT_FALSE(w.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ClickFromCode, ::testing::Values("Button1", "Button2"),
                          [](const auto& info) { return std::string(info.param); });
 
-TEST(Form1, ConnectionFailureAtCreationIsAnApplicationError) {
+TEST(Window, ConnectionFailureAtCreationIsAnApplicationError) {
     const std::string cnf = wrongPasswordOptionFile();
     baza::ConnectionSettings bad;
     bad.optionFile = cnf;
     baza::test::CapturedReports reports;
     try {
-        TForm1 w(bad, smallDataPath());
+        TariffWindow w(bad, smallData());
         FAIL() << "window built";
     } catch (const baza::DbError& e) {
         EXPECT_NE(std::string(e.what()).find("Access denied"), std::string::npos) << e.what();
@@ -184,27 +212,6 @@ TEST(Form1, ConnectionFailureAtCreationIsAnApplicationError) {
                   "Exception DbError in module " + baza::moduleFileName() + " at ", 0),
               0u)
         << reports.all()[0].text;
-}
-
-TEST(Form1, BrokenDataFileStopsTheStartBeforeAnyWrite) {
-    baza::test::AdminDb admin;
-    admin.loadPreRelease("baza");
-    const auto before = tarifiRows(admin, "baza");
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("tariff_2019.txt").toStdString();
-    {
-        std::ofstream out(path);
-        out << "0101210000\tPCS\t0\t5\n0101290000\tPCS\t0');--\t5\n";
-    }
-    try {
-        TForm1 w(baza::test::scratchSettings(), path);
-        FAIL() << "window built";
-    } catch (const baza::DbError& e) {
-        EXPECT_NE(std::string(e.what()).find(path + ", line 2:"), std::string::npos) << e.what();
-    }
-    EXPECT_FALSE(tableExists(admin, "baza", "tarifa2019"));
-    EXPECT_FALSE(columnExists(admin, "baza", "tarifi", "y2019"));
-    EXPECT_EQ(tarifiRows(admin, "baza"), before);
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 
 #include <captured_reports.h>
 #include <db_edit.h>
-#include <form1.h>
+#include <error_report.h>
 #include <persons_grid.h>
 #include <persons_list.h>
 #include <persons_model.h>
+#include <persons_window.h>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -43,7 +46,7 @@ void typeText(const QString& text) {
     }
 }
 
-class Form1Test : public ::testing::Test {
+class PersonsWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         loadPersons(admin);
@@ -52,7 +55,7 @@ class Form1Test : public ::testing::Test {
     void TearDown() override { form.reset(); }
 
     void start(baza::ConnectionSettings settings = baza::test::scratchSettings()) {
-        form = std::make_unique<TForm1>(std::move(settings));
+        form = std::make_unique<PersonsWindow>(std::move(settings));
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -60,7 +63,7 @@ class Form1Test : public ::testing::Test {
     QLineEdit* edit(int n) { return form->findChild<QLineEdit*>(QString("DBEdit%1").arg(n)); }
     QPushButton* button(const char* name) { return form->findChild<QPushButton*>(name); }
     PersonsGrid* grid() { return form->findChild<PersonsGrid*>("SMDBGrid1"); }
-    PersonsList& list() { return form->list(); }
+    PersonsList& list() { return qobject_cast<PersonsModel*>(grid()->model())->list(); }
     QString cell(int row, int column) {
         return grid()->model()->index(row, column).data().toString();
     }
@@ -68,8 +71,9 @@ class Form1Test : public ::testing::Test {
         return grid()->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
     }
     QAction* menuAction(const QString& text) {
-        QList<QMenu*> menus = grid()->contextMenu()->findChildren<QMenu*>();
-        menus << grid()->contextMenu();
+        auto* menu = grid()->findChild<QMenu*>("SMDBGrid1Menu");
+        QList<QMenu*> menus = menu->findChildren<QMenu*>();
+        menus << menu;
         for (QMenu* menu : menus)
             for (QAction* action : menu->actions())
                 if (action->text() == text)
@@ -100,13 +104,14 @@ class Form1Test : public ::testing::Test {
     baza::test::AdminDb admin;
     baza::test::CapturedReports reports;
     QTemporaryDir settingsDir;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<PersonsWindow> form;
 };
 
 } // namespace
 
-TEST_F(Form1Test, ControlsHaveTheirNamesCaptionsAndPlaces) {
+TEST_F(PersonsWindowTest, ControlsHaveTheirNamesCaptionsAndPlaces) {
     start();
+    EXPECT_EQ(form->objectName(), "Form1");
     EXPECT_EQ(form->windowTitle(), "ЛИЦА");
     struct Place {
         const char* name;
@@ -164,7 +169,7 @@ TEST_F(Form1Test, ControlsHaveTheirNamesCaptionsAndPlaces) {
     }
 }
 
-TEST_F(Form1Test, FontsAndColoursOfTheControls) {
+TEST_F(PersonsWindowTest, FontsAndColoursOfTheControls) {
     start();
     const QColor navy(0, 0, 128);
     struct Look {
@@ -207,7 +212,7 @@ TEST_F(Form1Test, FontsAndColoursOfTheControls) {
         EXPECT_TRUE(form->findChild<QPushButton*>(name)->icon().isNull()) << name;
 }
 
-TEST_F(Form1Test, StartOpensTheListWithAnEmptyNewRecordAndFocusOnTheFirstName) {
+TEST_F(PersonsWindowTest, StartOpensTheListWithAnEmptyNewRecordAndFocusOnTheFirstName) {
     start();
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(QApplication::focusWidget(), edit(1));
@@ -224,7 +229,7 @@ TEST_F(Form1Test, StartOpensTheListWithAnEmptyNewRecordAndFocusOnTheFirstName) {
             EXPECT_NE(cell(r, 3), builtIn);
 }
 
-TEST_F(Form1Test, OpeningStepRunsOncePerStart) {
+TEST_F(PersonsWindowTest, OpeningStepRunsOncePerStart) {
     start();
     type(1, "Прв");
     QWidget other;
@@ -238,7 +243,7 @@ TEST_F(Form1Test, OpeningStepRunsOncePerStart) {
     EXPECT_EQ(list().state(), State::Insert);
 }
 
-TEST_F(Form1Test, DeleteRightAfterStartDeletesNothing) {
+TEST_F(PersonsWindowTest, DeleteRightAfterStartDeletesNothing) {
     const Rows before = allPersons(admin);
     start();
     QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
@@ -249,7 +254,7 @@ TEST_F(Form1Test, DeleteRightAfterStartDeletesNothing) {
     EXPECT_EQ(allPersons(admin), before);
 }
 
-TEST_F(Form1Test, FirstNameThenTwoNewPersonsThenSaveStoresOnePerson) {
+TEST_F(PersonsWindowTest, FirstNameThenTwoNewPersonsThenSaveStoresOnePerson) {
     const Rows before = allPersons(admin);
     start();
     type(1, "Ангела");
@@ -270,7 +275,7 @@ TEST_F(Form1Test, FirstNameThenTwoNewPersonsThenSaveStoresOnePerson) {
     EXPECT_EQ(edit(1)->text(), QString::fromStdString(*listedPersons(admin)[0][1]));
 }
 
-TEST_F(Form1Test, EnterWalksTheFieldsAndEndsOnSaveWithoutSaving) {
+TEST_F(PersonsWindowTest, EnterWalksTheFieldsAndEndsOnSaveWithoutSaving) {
     const Rows before = allPersons(admin);
     start();
     const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
@@ -295,7 +300,7 @@ TEST_F(Form1Test, EnterWalksTheFieldsAndEndsOnSaveWithoutSaving) {
     EXPECT_EQ(edit(5)->displayText(), QString(4, PersonsModel::maskCharacter()));
 }
 
-TEST_F(Form1Test, PasswordsOfAnyLengthAreMaskedInFieldAndGridAndStoredExactly) {
+TEST_F(PersonsWindowTest, PasswordsOfAnyLengthAreMaskedInFieldAndGridAndStoredExactly) {
     start();
     const QString passwords[] = {"p", "Tajna-Lozinka 2019", "AB12CD3-EF45GH6-IJ78KL9-MN01OP2"};
     for (int i = 0; i < 3; ++i) {
@@ -325,7 +330,7 @@ TEST_F(Form1Test, PasswordsOfAnyLengthAreMaskedInFieldAndGridAndStoredExactly) {
                   passwords[i].toStdString());
 }
 
-TEST_F(Form1Test, ClosingWithUnsavedChangesWritesNothing) {
+TEST_F(PersonsWindowTest, ClosingWithUnsavedChangesWritesNothing) {
     const Rows before = allPersons(admin);
     start();
     type(1, "Незапишан");
@@ -339,7 +344,7 @@ TEST_F(Form1Test, ClosingWithUnsavedChangesWritesNothing) {
     EXPECT_EQ(allPersons(admin), before);
 }
 
-TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice) {
+TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice) {
     start();
     type(1, "Нова");
     type(2, "Личност");
@@ -351,7 +356,7 @@ TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
     EXPECT_EQ(reports.only(), "Data too long for column 'mb' at row 1.");
-    EXPECT_EQ(reports.all()[0].title, "personsedit_tests");
+    EXPECT_EQ(reports.all()[0].title, baza::programTitle());
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
     EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1203985455017");
     EXPECT_EQ(list().query().pendingUpdates(), 2u);
@@ -378,7 +383,36 @@ TEST_F(Form1Test, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice)
     EXPECT_EQ(list().state(), State::Browse);
 }
 
-TEST_F(Form1Test, FailedOpeningLeavesEveryButtonOnAClosedDataset) {
+TEST_F(PersonsWindowTest, ServerRestartedBetweenAnEditAndTheSaveLosesNothing) {
+    start();
+    type(1, "Рестарт");
+    gridCurrent(1, 5);
+    typeText("шеф");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    baza::test::scratchServer("stop");
+    baza::test::scratchServer("start");
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+    baza::test::AdminDb after;
+    EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Рестарт'"), "1");
+    EXPECT_EQ(after.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
+    EXPECT_EQ(grid()->model()->rowCount(), static_cast<int>(listedPersons(after).size()));
+}
+
+TEST_F(PersonsWindowTest, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords) {
+    start();
+    gridCurrent(1, 5);
+    typeText("гостин");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    admin.exec("UPDATE baza.lica SET status='шеф' WHERE id=4");
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_EQ(reports.only(), kChangedElsewhereMessage);
+    EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
+    EXPECT_EQ(list().query().pendingUpdates(), 1u);
+    EXPECT_EQ(cell(1, 5), "гостин") << "the window keeps the operator's change";
+}
+
+TEST_F(PersonsWindowTest, FailedOpeningLeavesEveryButtonOnAClosedDataset) {
     start(settingsWith("password", "not-the-password"));
     ASSERT_EQ(reports.all().size(), 1u);
     EXPECT_TRUE(reports.all()[0].text.starts_with("Access denied for user 'root'@'localhost'"))
@@ -396,7 +430,7 @@ TEST_F(Form1Test, FailedOpeningLeavesEveryButtonOnAClosedDataset) {
     }
 }
 
-TEST_F(Form1Test, DeleteOnAnEmptyListShowsTheEmptyDataset) {
+TEST_F(PersonsWindowTest, DeleteOnAnEmptyListShowsTheEmptyDataset) {
     admin.exec("DELETE FROM baza.lica WHERE id>2");
     start();
     QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
@@ -405,7 +439,7 @@ TEST_F(Form1Test, DeleteOnAnEmptyListShowsTheEmptyDataset) {
     EXPECT_EQ(reports.only(), "MyQuery1: Cannot perform this operation on an empty dataset.");
 }
 
-TEST_F(Form1Test, CtrlDelAsksAndOnlyYesDeletes) {
+TEST_F(PersonsWindowTest, CtrlDelAsksAndOnlyYesDeletes) {
     struct Case {
         const char* answer;
         std::vector<int> selected; // rows selected besides the current one
@@ -443,7 +477,7 @@ TEST_F(Form1Test, CtrlDelAsksAndOnlyYesDeletes) {
     }
 }
 
-TEST_F(Form1Test, DeleteRecordCommandAsksAsCtrlDelDoes) {
+TEST_F(PersonsWindowTest, DeleteRecordCommandAsksAsCtrlDelDoes) {
     struct Case {
         const char* answer;
         int rowsAfter;
@@ -470,7 +504,7 @@ TEST_F(Form1Test, DeleteRecordCommandAsksAsCtrlDelDoes) {
     }
 }
 
-TEST_F(Form1Test, InsertKeyStartsARecordInFrontOfTheCurrentRow) {
+TEST_F(PersonsWindowTest, InsertKeyStartsARecordInFrontOfTheCurrentRow) {
     start();
     gridCurrent(2, 0);
     const QString third = cell(2, 3);
@@ -487,7 +521,7 @@ TEST_F(Form1Test, InsertKeyStartsARecordInFrontOfTheCurrentRow) {
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Вметнат'"), "1");
 }
 
-TEST_F(Form1Test, EscDropsTheCellEditThenTheRecordsChanges) {
+TEST_F(PersonsWindowTest, EscDropsTheCellEditThenTheRecordsChanges) {
     start();
     gridCurrent(1, 1);
     const QString old = cell(1, 1);
@@ -510,7 +544,7 @@ TEST_F(Form1Test, EscDropsTheCellEditThenTheRecordsChanges) {
     EXPECT_EQ(grid()->model()->rowCount(), 4) << "a new record is dropped";
 }
 
-TEST_F(Form1Test, TypingInACellPutsTheRecordIntoEditStateAtOnce) {
+TEST_F(PersonsWindowTest, TypingInACellPutsTheRecordIntoEditStateAtOnce) {
     start();
     gridCurrent(1, 1);
     ASSERT_EQ(list().state(), State::Browse);
@@ -526,7 +560,7 @@ TEST_F(Form1Test, TypingInACellPutsTheRecordIntoEditStateAtOnce) {
     EXPECT_EQ(edit(2)->text(), "Ново");
 }
 
-TEST_F(Form1Test, KeysInTheCellThatEnterMovedToActOnTheRecord) {
+TEST_F(PersonsWindowTest, KeysInTheCellThatEnterMovedToActOnTheRecord) {
     // After typing into a cell, Enter opens the next cell's editor, which has
     // the focus but no pending edit: Esc and Ctrl+Del there are the grid's.
     struct Case {
@@ -579,7 +613,7 @@ TEST_F(Form1Test, KeysInTheCellThatEnterMovedToActOnTheRecord) {
     }
 }
 
-TEST_F(Form1Test, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
+TEST_F(PersonsWindowTest, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
     start();
     gridCurrent(4, 0);
     ASSERT_EQ(list().state(), State::Insert);
@@ -596,7 +630,7 @@ TEST_F(Form1Test, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
     EXPECT_EQ(grid()->model()->rowCount(), 5);
 }
 
-TEST_F(Form1Test, ContextMenuOffersEveryRecordCommand) {
+TEST_F(PersonsWindowTest, ContextMenuOffersEveryRecordCommand) {
     start();
     const QStringList commands = {"Add record",
                                   "Insert record",
@@ -619,7 +653,7 @@ TEST_F(Form1Test, ContextMenuOffersEveryRecordCommand) {
     EXPECT_NE(menuAction("Select/Unselect records"), nullptr);
 }
 
-TEST_F(Form1Test, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
+TEST_F(PersonsWindowTest, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
     start();
     gridCurrent(0, 0);
     typeText("Несочувано");
@@ -636,7 +670,7 @@ TEST_F(Form1Test, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
     EXPECT_EQ(edit(6)->text(), "од друг");
 }
 
-TEST_F(Form1Test, MenuCommandsEditPostDiscardAndSelect) {
+TEST_F(PersonsWindowTest, MenuCommandsEditPostDiscardAndSelect) {
     start();
     gridCurrent(1, 0);
     menuAction("Edit record")->trigger();
@@ -661,7 +695,7 @@ TEST_F(Form1Test, MenuCommandsEditPostDiscardAndSelect) {
     EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(Form1Test, ColumnLayoutIsSavedAndRestoredAcrossRuns) {
+TEST_F(PersonsWindowTest, ColumnLayoutIsSavedAndRestoredAcrossRuns) {
     start();
     QHeaderView* header = grid()->horizontalHeader();
     header->resizeSection(1, 210);
@@ -677,36 +711,92 @@ TEST_F(Form1Test, ColumnLayoutIsSavedAndRestoredAcrossRuns) {
     EXPECT_EQ(header->logicalIndex(0), 3);
 }
 
-TEST_F(Form1Test, SetupShowsAndHidesColumns) {
+TEST_F(PersonsWindowTest, SetupShowsAndHidesColumns) {
     start();
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        dialog->findChild<QCheckBox*>("SetupColumn3")->setChecked(false);
-        dialog->accept();
-    });
+    // Sets the third column's box in the Setup dialog once it is up, and accepts.
+    auto answerSetup = [](bool shown) {
+        QTimer::singleShot(0, [shown] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->findChild<QCheckBox*>("SetupColumn3")->setChecked(shown);
+            dialog->accept();
+        });
+    };
+    answerSetup(false);
     menuAction("Setup...")->trigger();
     EXPECT_TRUE(grid()->isColumnHidden(2));
     EXPECT_FALSE(grid()->isColumnHidden(1));
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        dialog->findChild<QCheckBox*>("SetupColumn3")->setChecked(true);
-        dialog->accept();
-    });
+    answerSetup(true);
     menuAction("Setup...")->trigger();
     EXPECT_FALSE(grid()->isColumnHidden(2));
 }
 
-TEST_F(Form1Test, ScreenshotWithCyrillicData) {
+// Pixels that differ clearly from the background: the drawn text.
+int inkPixels(const QImage& image, QColor background) {
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                150)
+                ++ink;
+        }
+    return ink;
+}
+
+// The saved screenshot shows each control's Cyrillic text: the control's area
+// holds about as much ink as the same text rendered in the control's font.
+TEST_F(PersonsWindowTest, ScreenshotShowsTheCyrillicTextOfTheControls) {
     start();
     type(1, "Тодор");
     type(2, "Ѓорѓиевски");
     type(5, "тајна");
     edit(6)->setFocus();
-    const QString path = QDir::temp().filePath("personsedit-window.png");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("personsedit-window.png");
     ASSERT_TRUE(form->grab().save(path));
-    EXPECT_EQ(QImage(path).size(), form->size());
+    const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+
+    struct Shown {
+        const char* name;
+        QString text; // what the control must show
+    };
+    const Shown controls[] = {
+        {"DBEdit1", "Тодор"},  {"DBEdit2", "Ѓорѓиевски"},
+        {"DBEdit3", ""},       {"DBEdit5", QString(5, PersonsModel::maskCharacter())},
+        {"Label2", "презиме"}, {"Label4", "корисник"},
+    };
+    for (const Shown& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* w = form->findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr);
+        const bool label = qobject_cast<QLabel*>(w) != nullptr;
+        const QColor background =
+            label ? form->palette().color(QPalette::Window) : w->palette().color(QPalette::Base);
+        const QColor ink = w->palette().color(label ? QPalette::WindowText : QPalette::Text);
+        for (const QChar ch : c.text)
+            EXPECT_TRUE(QFontMetrics(w->font()).inFont(ch))
+                << "no glyph for U+" << std::hex << int(ch.unicode());
+
+        QImage reference(w->size(), QImage::Format_RGB32);
+        reference.fill(background);
+        QPainter painter(&reference);
+        painter.setFont(w->font());
+        painter.setPen(ink);
+        painter.drawText(reference.rect(), Qt::AlignCenter, c.text);
+        painter.end();
+
+        const int drawn = inkPixels(shot.copy(w->geometry()), background);
+        const int expected = inkPixels(reference, background);
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(drawn, 0);
+            continue;
+        }
+        EXPECT_GT(expected, 20);
+        EXPECT_NEAR(drawn, expected, expected / 4) << "ink in the screenshot against the render";
+    }
 }

@@ -1,0 +1,32 @@
+#include "tariff_list_location.h"
+
+#include <db_error.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace tariffload {
+
+std::string dataFolder() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/baza-tools")
+        .toStdString();
+}
+
+std::string tariffListPath(const ListChoice& choice, const std::string& folder) {
+    if (choice.dataFile)
+        return QFileInfo(QString::fromStdString(*choice.dataFile)).absoluteFilePath().toStdString();
+    const std::string name = choice.sample ? sampleListName : officialListName;
+    const std::string path = folder + "/" + name;
+    if (QFileInfo(QString::fromStdString(path)).isFile())
+        return path;
+    if (choice.sample)
+        throw baza::DbError("The sample tariff list is not there: looked for " + path);
+    throw baza::DbError("No tariff list to load: the official 2019 list is not there (looked for " +
+                        path +
+                        "). Put the official list there, or name a list with --data FILE, "
+                        "or load the generated sample list, which is not the official one, with "
+                        "--sample");
+}
+
+} // namespace tariffload

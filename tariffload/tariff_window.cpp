@@ -1,0 +1,151 @@
+#include "tariff_window.h"
+
+#include <error_report.h>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace tariffload {
+namespace {
+
+// The driver's click from code: it runs the button's click handler whether the
+// button is hidden or disabled. QAbstractButton::click() ignores a disabled
+// button, so the signal is raised directly.
+void clickFromCode(QPushButton* button) {
+    Q_EMIT button->clicked(false);
+}
+
+} // namespace
+
+TariffWindow::TariffWindow(baza::ConnectionSettings settings, TariffData data)
+    : connection_(std::make_unique<baza::Connection>("MyConnection1", "baza",
+                                                     baza::SqlMode::Lenient, std::move(settings))),
+      data_(std::move(data)) {
+    connection_->connect();
+    LoaderView& view = *this;
+    loader_ = std::make_unique<Loader>(*connection_, data_, view);
+
+    setObjectName("Form1");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowOpacity(1.0);
+    setWindowTitle(QString::fromUtf8("ЦАРИНСКА ТАРИФА 2019"));
+    setFixedSize(563, 375);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    QFont font("MS Sans Serif");
+    font.setPointSize(8);
+    setFont(font);
+
+    marker_ = new QLabel("Label1", this);
+    marker_->setObjectName("Label1");
+    marker_->move(456, 8);
+    marker_->adjustSize();
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("bar");
+    progress_->setGeometry(24, 48, 513, 17);
+    progress_->setRange(0, 6979);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+
+    baza1Button_ = new QPushButton("Button1", this);
+    baza1Button_->setObjectName("Button1");
+    baza1Button_->setGeometry(432, 288, 75, 25);
+    baza1Button_->hide();
+
+    driverButton_ = new QPushButton(QString::fromUtf8("ТАРИФА 2019"), this);
+    driverButton_->setObjectName("Button2");
+    driverButton_->setGeometry(224, 8, 97, 25);
+    QFont tahoma("Tahoma");
+    tahoma.setBold(true);
+    tahoma.setPointSize(8);
+    driverButton_->setFont(tahoma);
+    QPalette navy = driverButton_->palette();
+    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    driverButton_->setPalette(navy);
+    driverButton_->hide();
+
+    connect(baza1Button_, &QPushButton::clicked, this, &TariffWindow::loadBaza1);
+    connect(driverButton_, &QPushButton::clicked, this, &TariffWindow::loadBaza);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+TariffWindow::~TariffWindow() = default;
+
+bool TariffWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        onActivated();
+    }
+    return handled;
+}
+
+template <class Handler> void TariffWindow::runOrEnd(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", baza::moduleFileName().c_str(),
+                     baza::withClosingDot(error.what()).c_str());
+        baza::reportError(error);
+        exitCode_ = 1;
+        close();
+    }
+}
+
+void TariffWindow::onActivated() {
+    runOrEnd([&] { clickFromCode(driverButton_); });
+}
+
+void TariffWindow::loadBaza() {
+    runOrEnd([&] { loader_->loadBaza(); });
+}
+
+void TariffWindow::loadBaza1() {
+    runOrEnd([&] { loader_->loadBaza1(); });
+}
+
+void TariffWindow::setMarker(const std::string& text) {
+    marker_->setText(QString::fromStdString(text));
+    marker_->adjustSize();
+    marker_->repaint();
+}
+
+// Repainted at once: the load runs inside one event, and the operator should
+// see it move.
+void TariffWindow::setBar(int position) {
+    if (progress_->value() == position)
+        return;
+    progress_->setValue(position);
+    progress_->repaint();
+}
+
+void TariffWindow::stepBar() {
+    // Positions beyond the range show as a full bar.
+    if (progress_->value() < progress_->maximum()) {
+        progress_->setValue(progress_->value() + 1);
+        progress_->repaint();
+    }
+}
+
+void TariffWindow::disableDriver() {
+    driverButton_->setEnabled(false);
+}
+
+void TariffWindow::startBaza1Run() {
+    clickFromCode(baza1Button_);
+}
+
+void TariffWindow::closeWindow() {
+    close();
+}
+
+} // namespace tariffload

@@ -1,0 +1,68 @@
+// The loader's window: frameless, a marker label and a progress bar; its
+// first activation runs the driver, which closes the window when done.
+#pragma once
+
+#include "loader.h"
+#include "tariff_data.h"
+
+#include <connection.h>
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tariffload {
+
+// The window `Form1`. Its event handlers carry the names of what they do; the
+// given names of the components they answer stand beside them.
+class TariffWindow : public QWidget, private LoaderView {
+    Q_OBJECT
+  public:
+    // Connects MyConnection1 for loading `data`; a failure raises
+    // baza::DbError and no window is built.
+    TariffWindow(baza::ConnectionSettings settings, TariffData data);
+    ~TariffWindow() override;
+
+    // The program's exit code: 1 once a run has stopped on an error.
+    int exitCode() const { return exitCode_; }
+
+    // FormActivate: the first activation starts the driver.
+    void onActivated();
+    // Button2Click: the driver and the baza run.
+    void loadBaza();
+    // Button1Click: the baza1 run, started by the driver.
+    void loadBaza1();
+
+  protected:
+    bool event(QEvent* event) override;
+
+  private:
+    // Runs a handler; an error is shown, also written to standard error, and
+    // ends the program with exit code 1 once the box is dismissed: nobody
+    // attends the window, and what the run left is taken up by the next start.
+    template <class Handler> void runOrEnd(Handler&& handler);
+
+    void setMarker(const std::string& text) override;
+    void setBar(int position) override;
+    void stepBar() override;
+    void disableDriver() override;
+    void startBaza1Run() override;
+    void closeWindow() override;
+
+    std::unique_ptr<baza::Connection> connection_; // MyConnection1
+    TariffData data_;
+    std::unique_ptr<Loader> loader_;
+    QLabel* marker_ = nullptr;            // Label1
+    QProgressBar* progress_ = nullptr;    // bar
+    QPushButton* baza1Button_ = nullptr;  // Button1, hidden
+    QPushButton* driverButton_ = nullptr; // Button2, hidden
+    bool activated_ = false;
+    int exitCode_ = 0;
+};
+
+} // namespace tariffload
