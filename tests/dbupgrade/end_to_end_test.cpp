@@ -2,6 +2,8 @@
 #include "installation.h"
 #include "test_files.h"
 
+#include <xvfb_display.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,38 +74,18 @@ int waitFor(pid_t pid, std::chrono::seconds limit) {
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (output("command -v Xvfb").empty() || output("command -v xdotool").empty() ||
-            output("command -v xdpyinfo").empty())
-            GTEST_SKIP() << "Xvfb, xdotool and xdpyinfo are needed (scripts/deps installs them)";
-        for (int n = 90; n < 200; ++n)
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-                !fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                display = ":" + std::to_string(n);
-                break;
-            }
-        if (display.empty())
-            GTEST_SKIP() << "no free X display number";
-        xvfb = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-        bool up = false;
-        for (int i = 0; i < 100 && !up; ++i) {
-            up = output("DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1 && echo up") == "up";
-            if (!up)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!up)
-            GTEST_SKIP() << "Xvfb did not start on " << display;
+        if (!baza::test::xdotoolInstalled())
+            GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
+        xvfb = std::make_unique<baza::test::XvfbDisplay>();
+        if (!xvfb->available())
+            GTEST_SKIP() << "Xvfb is not installed or did not start";
+        display = xvfb->display();
 
         fs::create_directories(prefix / "drive_c" / "Orvena II");
         std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII.exe") << "release 19.10.01";
         std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII._") << "release 19.11.04";
     }
-    void TearDown() override {
-        if (xvfb > 0) {
-            kill(xvfb, SIGTERM);
-            waitpid(xvfb, nullptr, 0);
-        }
-        dbupgrade::test::dropInstallation(admin);
-    }
+    void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
     static std::string binary() { return std::string(BAZA_BIN_DIR) + "/dbupgrade"; }
     pid_t startProgram() {
@@ -111,17 +94,15 @@ class EndToEnd : public ::testing::Test {
     }
     // Waits for a window of that exact title; its id, or empty.
     std::string window(const std::string& title) {
-        return output("DISPLAY=" + display +
-                      " timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
-                      "$' | head -1");
+        return xvfb->waitForWindow("^" + title + "$", 20);
     }
     std::string xdotool(const std::string& arguments) {
         return output("DISPLAY=" + display + " xdotool " + arguments + " 2>&1");
     }
 
     AdminDb admin;
+    std::unique_ptr<baza::test::XvfbDisplay> xvfb;
     std::string display;
-    pid_t xvfb = -1;
     dbupgrade::test::TempFolder prefix{"dbupgrade-wine"};
 };
 
