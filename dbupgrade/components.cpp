@@ -6,10 +6,11 @@
 
 namespace dbupgrade {
 
-Components::Components(baza::Connection& myConnection1, baza::Connection& myConnection2)
-    : connection1_(myConnection1), connection2_(myConnection2) {
+Components::Components(baza::Connection& mainConnection, baza::Connection& versionConnection)
+    : mainConnection_(mainConnection) {
     for (const Entry& e : catalogue()) {
-        baza::Connection& on = e.connection == On::MyConnection2 ? connection2_ : connection1_;
+        baza::Connection& on =
+            e.connection == On::MyConnection2 ? versionConnection : mainConnection;
         if (e.kind == Kind::Statement)
             statements_.emplace(e.name, std::make_unique<baza::Statement>(on, e.name, e.lines));
         else

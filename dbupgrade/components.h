@@ -16,19 +16,18 @@ namespace dbupgrade {
 
 class Components {
   public:
-    // `myConnection1` works on `baza` (later `baza1`), `myConnection2` on `test`.
-    Components(baza::Connection& myConnection1, baza::Connection& myConnection2);
+    // `mainConnection` (MyConnection1) works on `baza`, later `baza1`;
+    // `versionConnection` (MyConnection2) on `test`.
+    Components(baza::Connection& mainConnection, baza::Connection& versionConnection);
 
-    baza::Connection& myConnection1() const { return connection1_; }
-    baza::Connection& myConnection2() const { return connection2_; }
+    baza::Connection& mainConnection() const { return mainConnection_; }
 
     // Probes and queries; raises std::out_of_range for a name that is none.
     baza::Query& query(std::string_view name) const;
     baza::Statement& statement(std::string_view name) const;
 
   private:
-    baza::Connection& connection1_;
-    baza::Connection& connection2_;
+    baza::Connection& mainConnection_;
     std::map<std::string, std::unique_ptr<baza::Query>, std::less<>> queries_;
     std::map<std::string, std::unique_ptr<baza::Statement>, std::less<>> statements_;
 };

@@ -1,34 +1,21 @@
 #include "console_commands.h"
 
-#include "components.h"
 #include "release.h"
 #include "upgrade_check.h"
 #include "upgrade_sequence.h"
+#include "upgrade_session.h"
 
-#include <connection.h>
 #include <error_report.h>
 
 #include <exception>
 #include <string>
 
 namespace dbupgrade {
-namespace {
-
-// The window's two connections, MyConnection1 connected as at window creation.
-struct Session {
-    Session() : components(myConnection1, myConnection2) { myConnection1.connect(); }
-
-    baza::Connection myConnection1{"MyConnection1", "baza", baza::SqlMode::Lenient};
-    baza::Connection myConnection2{"MyConnection2", "test", baza::SqlMode::Lenient};
-    Components components;
-};
-
-} // namespace
 
 int checkCommand(std::ostream& out, std::ostream& err) {
     try {
-        Session session;
-        const CheckReport report = checkUpgrade(session.components);
+        UpgradeSession session;
+        const CheckReport report = checkUpgrade(session.components());
         out << formatCheckReport(report) << std::flush;
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
@@ -39,9 +26,9 @@ int checkCommand(std::ostream& out, std::ostream& err) {
 
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
-        Session session;
+        UpgradeSession session;
         activateStagedProgram(files);
-        const auto passes = UpgradeSequence(session.components, std::string(kRelease)).run();
+        const auto passes = UpgradeSequence(session.components(), std::string(kRelease)).run();
         for (const PassResult& pass : passes)
             out << pass.database << ": upgraded to " << kRelease << " (" << pass.statementsRun
                 << " statements run, " << pass.alreadyInPlace << " already in place)\n";

@@ -21,23 +21,24 @@ std::string beginsWithPattern(std::string_view name) {
     return pattern + "%";
 }
 
-void normaliseFirmNames(baza::Query& qStranski, baza::Query& qFirmi, baza::Statement& AlterS) {
-    qStranski.close();
-    qStranski.open();
-    for (qStranski.first(); !qStranski.eof(); qStranski.next()) {
-        const baza::Value name = qStranski.field("stfirma");
+void normaliseFirmNames(baza::Query& typedNames, baza::Query& registeredNames,
+                        baza::Statement& rewrite) {
+    typedNames.close();
+    typedNames.open();
+    for (typedNames.first(); !typedNames.eof(); typedNames.next()) {
+        const baza::Value name = typedNames.field("stfirma");
         if (!name || name->empty())
             continue;
-        qFirmi.close();
-        qFirmi.setParam(0, beginsWithPattern(*name));
-        qFirmi.open();
-        if (qFirmi.rowCount() == 0)
+        registeredNames.close();
+        registeredNames.setParam(0, beginsWithPattern(*name));
+        registeredNames.open();
+        if (registeredNames.rowCount() == 0)
             continue;
-        qFirmi.first();
-        const baza::Value registered = qFirmi.field("ime");
-        AlterS.setParam(0, registered ? baza::Value(upperLatin(*registered)) : baza::Value());
-        AlterS.setParam(1, name);
-        AlterS.execute();
+        registeredNames.first();
+        const baza::Value registered = registeredNames.field("ime");
+        rewrite.setParam(0, registered ? baza::Value(upperLatin(*registered)) : baza::Value());
+        rewrite.setParam(1, name);
+        rewrite.execute();
     }
 }
 

@@ -18,9 +18,11 @@ std::string upperLatin(std::string_view text);
 // "\", "%" and "_" are escaped with the default escape character "\".
 std::string beginsWithPattern(std::string_view name);
 
-// For each distinct `sbroj`.`stfirma` (qStranski), looks up the first registered
-// name that begins with it (qFirmi) and writes that name in capitals over it
-// (AlterS). Empty names are left alone: they would match every registered firm.
-void normaliseFirmNames(baza::Query& qStranski, baza::Query& qFirmi, baza::Statement& AlterS);
+// For each distinct `sbroj`.`stfirma` (`typedNames`, the catalogue's
+// qStranski), looks up the first registered name that begins with it
+// (`registeredNames`, qFirmi) and writes that name in capitals over it
+// (`rewrite`, AlterS). Empty names are left alone: they would match every registered firm.
+void normaliseFirmNames(baza::Query& typedNames, baza::Query& registeredNames,
+                        baza::Statement& rewrite);
 
 } // namespace dbupgrade

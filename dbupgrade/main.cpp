@@ -44,14 +44,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
-    std::unique_ptr<dbupgrade::TForm1> w;
+    std::unique_ptr<dbupgrade::UpgradeWindow> window;
     try {
-        w = std::make_unique<dbupgrade::TForm1>();
+        window = std::make_unique<dbupgrade::UpgradeWindow>();
     } catch (const std::exception& e) {
         baza::reportStartupError(e);
         return 1;
     }
-    w->show();
+    window->show();
     app.exec();
-    return w->exitCode();
+    return window->exitCode();
 }

@@ -62,7 +62,7 @@ StepReport judge(Components& components, const std::string& database, const Step
 }
 
 void judgePass(Components& components, const std::vector<Step>& steps, CheckReport& report) {
-    const std::string database = components.myConnection1().database();
+    const std::string database = components.mainConnection().database();
     for (const Step& step : steps)
         report.steps.push_back(judge(components, database, step));
 }
@@ -80,7 +80,7 @@ CheckReport checkUpgrade(Components& components) {
     CheckReport report;
     judgePass(components, bazaPass(), report);
     if (!baza::isMissing(components.query("Baza1Set"))) {
-        components.myConnection1().switchDatabase("baza1");
+        components.mainConnection().switchDatabase("baza1");
         judgePass(components, baza1Pass(), report);
     }
     baza::Query& ver = components.query("ver");

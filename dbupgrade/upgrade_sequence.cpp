@@ -113,8 +113,8 @@ std::vector<PassResult> UpgradeSequence::run() {
     std::vector<PassResult> results;
     results.push_back(runPass(bazaPass()));
     if (!baza::isMissing(components_.query("Baza1Set"))) {
-        components_.myConnection1().switchDatabase("baza1");
-        components_.myConnection1().connect();
+        components_.mainConnection().switchDatabase("baza1");
+        components_.mainConnection().connect();
         results.push_back(runPass(baza1Pass()));
     }
     stampVersion();
@@ -122,7 +122,7 @@ std::vector<PassResult> UpgradeSequence::run() {
 }
 
 PassResult UpgradeSequence::runPass(const std::vector<Step>& steps) {
-    PassResult result{components_.myConnection1().database()};
+    PassResult result{components_.mainConnection().database()};
     for (const Step& step : steps) {
         switch (step.action) {
         case Action::OpenVersion:

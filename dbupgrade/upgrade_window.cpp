@@ -1,5 +1,8 @@
 #include "upgrade_window.h"
 
+#include "release.h"
+#include "upgrade_sequence.h"
+
 #include <error_report.h>
 
 #include <QCloseEvent>
@@ -28,7 +31,7 @@ QFrame* panel(QWidget* parent, const char* name, int top, int height) {
 
 } // namespace
 
-TForm1::TForm1(ProgramFiles files, QWidget* parent)
+UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), files_(std::move(files)) {
     setObjectName("Form1");
     setWindowTitle("-");
@@ -39,71 +42,65 @@ TForm1::TForm1(ProgramFiles files, QWidget* parent)
     font.setPixelSize(11);
     setFont(font);
 
-    LMDSimplePanel1 = panel(this, "LMDSimplePanel1", 0, 57);
-    Label2 =
-        new QLabel("Ќе се инсталира надградбата 19.11.04... кликни на продолжи", LMDSimplePanel1);
-    Label2->setObjectName("Label2");
+    topPanel_ = panel(this, "LMDSimplePanel1", 0, 57);
+    message_ = new QLabel("Ќе се инсталира надградбата 19.11.04... кликни на продолжи", topPanel_);
+    message_->setObjectName("Label2");
     QFont tahoma("Tahoma");
     tahoma.setPixelSize(15);
-    Label2->setFont(tahoma);
+    message_->setFont(tahoma);
     // Teal while waiting, greyed once the upgrade has started.
-    Label2->setStyleSheet("QLabel { color: #008080; } QLabel:disabled { color: #808080; }");
-    Label2->move(176, 16);
-    Label2->adjustSize();
+    message_->setStyleSheet("QLabel { color: #008080; } QLabel:disabled { color: #808080; }");
+    message_->move(176, 16);
+    message_->adjustSize();
 
-    pb1 = new QProgressBar(this);
-    pb1->setObjectName("pb1");
-    pb1->setGeometry(16, 80, 777, 25);
-    pb1->setRange(0, 100);
-    pb1->setValue(0);
-    pb1->setFormat("dfhsdfhsh");
-    pb1->setTextVisible(true);
-    pb1->setAlignment(Qt::AlignCenter);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName("pb1");
+    progressBar_->setGeometry(16, 80, 777, 25);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setFormat("dfhsdfhsh");
+    progressBar_->setTextVisible(true);
+    progressBar_->setAlignment(Qt::AlignCenter);
     // A lowered bevel: the shadow (money green) along the top and left edges,
     // the light along the bottom and right.
-    pb1->setStyleSheet("QProgressBar { background: white; text-align: center;"
-                       " border-top: 1px solid #C0DCC0; border-left: 1px solid #C0DCC0;"
-                       " border-bottom: 1px solid white; border-right: 1px solid white; }"
-                       " QProgressBar::chunk { background: #3C9A3C; }");
+    progressBar_->setStyleSheet("QProgressBar { background: white; text-align: center;"
+                                " border-top: 1px solid #C0DCC0; border-left: 1px solid #C0DCC0;"
+                                " border-bottom: 1px solid white; border-right: 1px solid white; }"
+                                " QProgressBar::chunk { background: #3C9A3C; }");
 
-    Label1 = new QLabel("19.11.04", this);
-    Label1->setObjectName("Label1");
-    Label1->move(640, 64);
-    Label1->adjustSize();
-    Label1->hide();
+    releaseLabel_ = new QLabel(QString::fromUtf8(kRelease.data(), kRelease.size()), this);
+    releaseLabel_->setObjectName("Label1");
+    releaseLabel_->move(640, 64);
+    releaseLabel_->adjustSize();
+    releaseLabel_->hide();
 
-    LMDSimplePanel2 = panel(this, "LMDSimplePanel2", 499 - 47, 47);
-    LMDSpeedButton1 = new QPushButton("продолжи", LMDSimplePanel2);
-    LMDSpeedButton1->setObjectName("LMDSpeedButton1");
-    LMDSpeedButton1->setFlat(true);
-    LMDSpeedButton1->setGeometry(328, 8, 121, 25);
-    connect(LMDSpeedButton1, &QPushButton::clicked, this, &TForm1::LMDSpeedButton1Click);
+    bottomPanel_ = panel(this, "LMDSimplePanel2", 499 - 47, 47);
+    continueButton_ = new QPushButton("продолжи", bottomPanel_);
+    continueButton_->setObjectName("LMDSpeedButton1");
+    continueButton_->setFlat(true);
+    continueButton_->setGeometry(328, 8, 121, 25);
+    connect(continueButton_, &QPushButton::clicked, this, &UpgradeWindow::onContinueClicked);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    MyConnection1 =
-        std::make_unique<baza::Connection>("MyConnection1", "baza", baza::SqlMode::Lenient);
-    MyConnection2 =
-        std::make_unique<baza::Connection>("MyConnection2", "test", baza::SqlMode::Lenient);
-    components_ = std::make_unique<Components>(*MyConnection1, *MyConnection2);
-    MyConnection1->connect();
+    session_ = std::make_unique<UpgradeSession>();
 }
 
-TForm1::~TForm1() = default;
+UpgradeWindow::~UpgradeWindow() = default;
 
-void TForm1::FormShow() {
+void UpgradeWindow::onShown() {
     baza::runHandler([&] { activateStagedProgram(files_); });
 }
 
-void TForm1::LMDSpeedButton1Click() {
+void UpgradeWindow::onContinueClicked() {
     if (phase_ != Phase::Waiting)
         return;
     phase_ = Phase::Running;
-    LMDSpeedButton1->setEnabled(false);
-    Label2->setEnabled(false);
+    continueButton_->setEnabled(false);
+    message_->setEnabled(false);
     baza::runHandler([&] {
-        UpgradeSequence(*components_, Label1->text().toStdString()).run();
+        UpgradeSequence(session_->components(), std::string(kRelease)).run();
         phase_ = Phase::Finished;
         close();
     });
@@ -111,22 +108,22 @@ void TForm1::LMDSpeedButton1Click() {
         phase_ = Phase::Failed;
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void UpgradeWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        onShown();
 }
 
 // The window closes by itself after the upgrade; after a failed upgrade the
 // operator may close it (Esc or the window manager), never before or during.
-void TForm1::closeEvent(QCloseEvent* event) {
+void UpgradeWindow::closeEvent(QCloseEvent* event) {
     if (phase_ == Phase::Finished || phase_ == Phase::Failed)
         event->accept();
     else
         event->ignore();
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void UpgradeWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && phase_ == Phase::Failed) {
         close();
         return;

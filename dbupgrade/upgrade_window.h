@@ -2,11 +2,8 @@
 // continue button that runs the upgrade and closes the window when it is done.
 #pragma once
 
-#include "components.h"
 #include "program_files.h"
-#include "upgrade_sequence.h"
-
-#include <connection.h>
+#include "upgrade_session.h"
 
 #include <QWidget>
 
@@ -19,23 +16,24 @@ class QPushButton;
 
 namespace dbupgrade {
 
-class TForm1 : public QWidget {
+// Object name `Form1`; its controls carry their component names as object names.
+class UpgradeWindow : public QWidget {
     Q_OBJECT
   public:
-    enum class Phase { Waiting, Running, Finished, Failed };
+    // Builds the controls, then connects MyConnection1 to `baza`; a failure
+    // leaves as baza::DbError and no window is shown.
+    explicit UpgradeWindow(ProgramFiles files = ProgramFiles::standard(),
+                           QWidget* parent = nullptr);
+    ~UpgradeWindow() override;
 
-    // Connects MyConnection1 to `baza`; a failure leaves as baza::DbError.
-    explicit TForm1(ProgramFiles files = ProgramFiles::standard(), QWidget* parent = nullptr);
-    ~TForm1() override;
-
-    Phase phase() const { return phase_; }
     // The program's exit code once the window has closed: 0 only when the
     // upgrade and its stamp went through, 1 when the operator left a failed one.
     int exitCode() const { return phase_ == Phase::Finished ? 0 : 1; }
-    Components& components() { return *components_; }
 
-    void FormShow();
-    void LMDSpeedButton1Click();
+    // Shown: puts the staged main program file in place.
+    void onShown();
+    // The continue button `LMDSpeedButton1`: runs the upgrade, then closes.
+    void onContinueClicked();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -43,18 +41,18 @@ class TForm1 : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    enum class Phase { Waiting, Running, Finished, Failed };
+
     ProgramFiles files_;
-    std::unique_ptr<baza::Connection> MyConnection1;
-    std::unique_ptr<baza::Connection> MyConnection2;
-    std::unique_ptr<Components> components_;
+    std::unique_ptr<UpgradeSession> session_;
     Phase phase_ = Phase::Waiting;
 
-    QFrame* LMDSimplePanel1;
-    QLabel* Label2;
-    QProgressBar* pb1;
-    QLabel* Label1;
-    QFrame* LMDSimplePanel2;
-    QPushButton* LMDSpeedButton1;
+    QFrame* topPanel_;            // LMDSimplePanel1
+    QLabel* message_;             // Label2
+    QProgressBar* progressBar_;   // pb1
+    QLabel* releaseLabel_;        // Label1, hidden
+    QFrame* bottomPanel_;         // LMDSimplePanel2
+    QPushButton* continueButton_; // LMDSpeedButton1
 };
 
 } // namespace dbupgrade

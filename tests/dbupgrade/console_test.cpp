@@ -4,7 +4,7 @@
 #include "database_dump.h"
 #include "installation.h"
 #include "program_run.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 #include <command_line.h>
 
@@ -24,23 +24,9 @@ using dbupgrade::test::Baza1;
 using dbupgrade::test::Outcome;
 using dbupgrade::test::Rows;
 
+using dbupgrade::test::contents;
+
 namespace {
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The password of the scratch server's option file.
-std::string scratchPassword() {
-    std::ifstream in(*baza::test::scratchSettings().optionFile);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("password=", 0) == 0)
-            return line.substr(9);
-    return {};
-}
 
 // The report's line of one step, or empty.
 std::string lineOf(const Outcome& check, const std::string& db, int position) {
@@ -71,7 +57,7 @@ class CommandLineTest : public ::testing::Test {
         environment.emplace("QT_QPA_PLATFORM", std::nullopt);
         environment.emplace("WINEPREFIX", wine.string());
         Outcome outcome = dbupgrade::test::runProgram(arguments, environment);
-        const std::string password = scratchPassword();
+        const std::string password = dbupgrade::test::scratchOption("password");
         EXPECT_FALSE(password.empty());
         EXPECT_EQ(outcome.out.find(password), std::string::npos) << "the password was shown";
         EXPECT_EQ(outcome.err.find(password), std::string::npos) << "the password was shown";

@@ -6,12 +6,10 @@
 #include "database_dump.h"
 #include "installation.h"
 #include "program_run.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,17 +22,9 @@ namespace {
 class CutConnection : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::ifstream in(*baza::test::scratchSettings().optionFile);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("port=", 0) == 0)
-                serverPort = std::stoi(line.substr(5));
-            else if (line.rfind("password=", 0) == 0)
-                password = line.substr(9);
-            if (line.rfind("host=", 0) != 0 && line.rfind("port=", 0) != 0 &&
-                line.rfind("socket=", 0) != 0)
-                settingsWithoutAddress += line + "\n";
-        }
-        ASSERT_GT(serverPort, 0);
+        serverPort = std::stoi(dbupgrade::test::scratchOption("port"));
+        password = dbupgrade::test::scratchOption("password");
+        ASSERT_FALSE(password.empty());
         relayOptionFile = baza::test::privatePath("dbupgrade-relay.cnf");
     }
     void TearDown() override {
@@ -46,8 +36,9 @@ class CutConnection : public ::testing::Test {
     Outcome run(const CuttingRelay* relay) {
         std::string optionFile = *baza::test::scratchSettings().optionFile;
         if (relay) {
-            std::ofstream(relayOptionFile)
-                << settingsWithoutAddress << "host=127.0.0.1\nport=" << relay->port() << "\n";
+            dbupgrade::test::writeOptionFile(
+                relayOptionFile,
+                {{"host", "127.0.0.1"}, {"port", std::to_string(relay->port())}, {"socket", {}}});
             optionFile = relayOptionFile;
         }
         Outcome outcome = dbupgrade::test::runProgram({dbupgrade::test::dbupgradeBinary(), "--run"},
@@ -63,7 +54,7 @@ class CutConnection : public ::testing::Test {
     AdminDb admin;
     dbupgrade::test::TempFolder wine{"dbupgrade-cut"};
     int serverPort = 0;
-    std::string password, settingsWithoutAddress, relayOptionFile;
+    std::string password, relayOptionFile;
 };
 
 TEST_F(CutConnection, AnyCutIsFinishedByTheNextRun) {

@@ -1,5 +1,8 @@
 // The real dbupgrade binary in a real X window (Xvfb), clicked with xdotool.
 #include "installation.h"
+#include "test_files.h"
+
+#include <xvfb_display.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +24,8 @@
 namespace fs = std::filesystem;
 using baza::Value;
 using baza::test::AdminDb;
+
+using dbupgrade::test::contents;
 
 namespace {
 
@@ -65,65 +71,39 @@ int waitFor(pid_t pid, std::chrono::seconds limit) {
     return -1;
 }
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (output("command -v Xvfb").empty() || output("command -v xdotool").empty())
-            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/deps installs them)";
-        for (int n = 90; n < 200; ++n)
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-                !fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                display = ":" + std::to_string(n);
-                break;
-            }
-        ASSERT_FALSE(display.empty());
-        xvfb = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-        for (int i = 0; i < 100 && output("DISPLAY=" + display +
-                                          " xdpyinfo >/dev/null 2>&1 && echo up") != "up";
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!baza::test::xdotoolInstalled())
+            GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
+        xvfb = std::make_unique<baza::test::XvfbDisplay>();
+        if (!xvfb->available())
+            GTEST_SKIP() << "Xvfb is not installed or did not start";
+        display = xvfb->display();
 
-        prefix = fs::temp_directory_path() / ("dbupgrade-wine-" + std::to_string(getpid()));
-        fs::remove_all(prefix);
         fs::create_directories(prefix / "drive_c" / "Orvena II");
         std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII.exe") << "release 19.10.01";
         std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII._") << "release 19.11.04";
     }
-    void TearDown() override {
-        if (xvfb > 0) {
-            kill(xvfb, SIGTERM);
-            waitpid(xvfb, nullptr, 0);
-        }
-        fs::remove_all(prefix);
-        dbupgrade::test::dropInstallation(admin);
-    }
+    void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
+    static std::string binary() { return std::string(BAZA_BIN_DIR) + "/dbupgrade"; }
     pid_t startProgram() {
-        return spawn(
-            {std::string(BAZA_BIN_DIR) + "/dbupgrade"},
-            {"DISPLAY=" + display, "WINEPREFIX=" + prefix.string(), "QT_QPA_PLATFORM=xcb"});
+        return spawn({binary()}, {"DISPLAY=" + display, "WINEPREFIX=" + prefix.path().string(),
+                                  "QT_QPA_PLATFORM=xcb"});
     }
     // Waits for a window of that exact title; its id, or empty.
     std::string window(const std::string& title) {
-        return output("DISPLAY=" + display +
-                      " timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
-                      "$' | head -1");
+        return xvfb->waitForWindow("^" + title + "$", 20);
     }
     std::string xdotool(const std::string& arguments) {
         return output("DISPLAY=" + display + " xdotool " + arguments + " 2>&1");
     }
 
     AdminDb admin;
+    std::unique_ptr<baza::test::XvfbDisplay> xvfb;
     std::string display;
-    pid_t xvfb = -1;
-    fs::path prefix;
+    dbupgrade::test::TempFolder prefix{"dbupgrade-wine"};
 };
 
 TEST_F(EndToEnd, OperatorClicksContinueAndTheProgramEnds) {
@@ -158,7 +138,8 @@ TEST_F(EndToEnd, FailedUpgradeLeftWithEscapeExitsWithOne) {
     const std::string id = window("-");
     ASSERT_FALSE(id.empty()) << "no window";
     xdotool("mousemove --window " + id + " 388 472 click 1");
-    const std::string box = window("dbupgrade");
+    // The error box bears the program's title: its file name without extension.
+    const std::string box = window(fs::path(binary()).stem().string());
     ASSERT_FALSE(box.empty()) << "no error box";
     xdotool("windowfocus --sync " + box + " key Return");
     EXPECT_EQ(output("DISPLAY=" + display + " xdotool search --onlyvisible --name '^-$'"), id)

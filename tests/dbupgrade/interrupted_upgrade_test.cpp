@@ -3,11 +3,10 @@
 // once the right is granted, the next run must end as a clean upgrade does.
 #include "database_dump.h"
 #include "installation.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,17 +49,9 @@ class InterruptedUpgrade : public ::testing::Test {
   protected:
     void SetUp() override {
         // The scratch server's option file with the account in place of root.
-        std::ifstream in(*baza::test::scratchSettings().optionFile);
-        std::stringstream file;
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("user=", 0) == 0)
-                line = "user=dbupgrade_cut";
-            else if (line.rfind("password=", 0) == 0)
-                line = "password=" + kPassword;
-            file << line << "\n";
-        }
         optionFile = baza::test::privatePath("dbupgrade-cut.cnf");
-        std::ofstream(optionFile) << file.str();
+        dbupgrade::test::writeOptionFile(optionFile,
+                                         {{"user", "dbupgrade_cut"}, {"password", kPassword}});
         account.optionFile = optionFile;
     }
     void TearDown() override {

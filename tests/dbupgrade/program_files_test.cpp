@@ -1,4 +1,6 @@
 // The staged main program file put in place of the old one.
+#include "test_files.h"
+
 #include <program_files.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+using dbupgrade::test::contents;
 
 namespace {
 
@@ -54,15 +58,6 @@ TEST(ProgramFilePaths, StandardFilesFollowWinePrefix) {
         unsetenv("WINEPREFIX");
 }
 
-std::optional<std::string> contents(const fs::path& path) {
-    if (!fs::exists(path))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -70,16 +65,13 @@ void write(const fs::path& path, const std::string& text) {
 class ProgramFileSwap : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("dbupgrade-files-" + std::to_string(getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "Orvena II");
         files = {dir / "Orvena II" / "orvenaII.exe", dir / "Orvena II" / "orvenaII._"};
     }
     void TearDown() override {
         fs::permissions(dir / "Orvena II", fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
     }
-    fs::path dir;
+    dbupgrade::test::TempFolder dir{"dbupgrade-files"};
     dbupgrade::ProgramFiles files;
 };
 
@@ -120,7 +112,8 @@ TEST_F(ProgramFileSwap, UnwritableFolderLeavesBothFiles) {
     fs::permissions(dir / "Orvena II", fs::perms::owner_read | fs::perms::owner_exec |
                                            fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
     int replaced;
     if (geteuid() == 0) {
         pid_t child = fork();

@@ -1,5 +1,6 @@
 // The upgrade window as a real widget (offscreen), found by object name.
 #include "installation.h"
+#include "test_files.h"
 
 #include <captured_reports.h>
 #include <db_error.h>
@@ -12,12 +13,14 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
-#include <unistd.h>
-
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,16 +28,11 @@
 namespace fs = std::filesystem;
 using baza::Value;
 using baza::test::AdminDb;
-using dbupgrade::TForm1;
+using dbupgrade::UpgradeWindow;
+
+using dbupgrade::test::contents;
 
 namespace {
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // How many pixels of a widget's picture have exactly this colour.
 int pixelsOf(QWidget* widget, const QColor& colour) {
@@ -50,15 +48,9 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dbupgrade::test::loadInstallation(admin);
-        dir = fs::temp_directory_path() / ("dbupgrade-window-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         files = {dir / "orvenaII.exe", dir / "orvenaII._"};
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        dbupgrade::test::dropInstallation(admin);
-    }
+    void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
     static void pressEscape(QWidget& w) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -67,12 +59,12 @@ class WindowTest : public ::testing::Test {
     Value version() { return admin.scalar("SELECT ver FROM test.ver"); }
 
     AdminDb admin;
-    fs::path dir;
+    dbupgrade::test::TempFolder dir{"dbupgrade-window"};
     dbupgrade::ProgramFiles files;
 };
 
 TEST_F(WindowTest, ControlsTextsAndPlaces) {
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     EXPECT_EQ(w.objectName(), "Form1");
     EXPECT_EQ(w.windowTitle(), "-");
@@ -142,16 +134,75 @@ TEST_F(WindowTest, ControlsTextsAndPlaces) {
     EXPECT_TRUE(button->isFlat());
     for (const char* panel : {"LMDSimplePanel1", "LMDSimplePanel2"})
         EXPECT_NE(w.findChild<QFrame*>(panel)->frameShape(), QFrame::NoFrame) << panel;
+}
 
-    const QPixmap shot = w.grab();
-    EXPECT_EQ(shot.size(), QSize(796, 499));
-    EXPECT_TRUE(shot.save("/tmp/dbupgrade_window.png"));
+// Pixels of two pictures of one size whose colours differ noticeably.
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            count += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                         std::abs(p.blue() - q.blue()) >
+                     48;
+        }
+    return count;
+}
+
+// The window's picture shows the Cyrillic message: the message's place in a
+// screenshot matches the same text drawn by the label's style, font and colour,
+// and does not match a text of the same length in Latin letters.
+TEST_F(WindowTest, ScreenshotShowsTheCyrillicMessage) {
+    UpgradeWindow w(files);
+    w.show();
+    const QImage shot = w.grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(796, 499));
+    auto* label = w.findChild<QLabel*>("Label2");
+    ASSERT_NE(label, nullptr);
+    const QImage shown = shot.copy(QRect(label->mapTo(&w, QPoint(0, 0)), label->size()));
+    const QColor background = shown.pixelColor(0, 0);
+
+    auto render = [&](const QString& text) {
+        QImage image(shown.size(), shown.format());
+        image.fill(background);
+        QPainter painter(&image);
+        painter.setFont(label->font());
+        label->style()->drawItemText(
+            &painter, label->contentsRect(),
+            QStyle::visualAlignment(label->layoutDirection(), label->alignment()), label->palette(),
+            true, text, QPalette::WindowText);
+        return image;
+    };
+    const QImage expected = render(label->text());
+    const QImage blank = render(QString());
+    const int ink = differingPixels(expected, blank);
+    EXPECT_GT(ink, 500) << "the message leaves ink";
+    EXPECT_LT(differingPixels(shown, expected), ink / 50) << "the message as the window draws it";
+    const QString latin(label->text().size(), QChar('x'));
+    EXPECT_GT(differingPixels(shown, render(latin)), ink / 3) << "a different text is told apart";
+    // Real Cyrillic glyphs, not one box for every letter the font lacks.
+    const QString letters = QString::fromUtf8("ЌеинсталрдгбкпоџњЃ");
+    std::vector<QImage> glyphs;
+    for (QChar letter : letters)
+        glyphs.push_back(render(QString(letter)));
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 1; j < glyphs.size(); ++j)
+            EXPECT_GT(differingPixels(glyphs[i], glyphs[j]), 0)
+                << QString(letters[static_cast<int>(i)]).toStdString() << " and "
+                << QString(letters[static_cast<int>(j)]).toStdString() << " look alike";
+    // Drawn in full: the ink ends where the text's width says.
+    int right = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y) != background)
+                right = std::max(right, x);
+    EXPECT_NEAR(right, QFontMetrics(label->font()).horizontalAdvance(label->text()), 3);
 }
 
 TEST_F(WindowTest, ShowingPutsTheStagedProgramInPlace) {
     std::ofstream(files.main) << "old program";
     std::ofstream(files.staged) << "new program";
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     EXPECT_EQ(contents(files.main), "new program");
     EXPECT_FALSE(fs::exists(files.staged));
@@ -161,7 +212,7 @@ TEST_F(WindowTest, ShowingPutsTheStagedProgramInPlace) {
 TEST_F(WindowTest, WithoutStagedProgramTheInstalledOneStays) {
     std::ofstream(files.main) << "installed program";
     baza::test::CapturedReports reports;
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     EXPECT_EQ(contents(files.main), "installed program");
     EXPECT_TRUE(reports.empty());
@@ -171,7 +222,7 @@ TEST_F(WindowTest, WithoutStagedProgramTheInstalledOneStays) {
 
 TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
     baza::test::CapturedReports reports;
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     // Neither Esc nor the window manager ends the window before the upgrade.
     pressEscape(w);
@@ -182,7 +233,6 @@ TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
     w.findChild<QPushButton*>("LMDSpeedButton1")->click();
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.phase(), TForm1::Phase::Finished);
     EXPECT_EQ(w.exitCode(), 0);
     EXPECT_EQ(version(), Value("19.11.04"));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));
@@ -190,7 +240,7 @@ TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
 
 TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
     admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     std::vector<std::string> texts;
     bool closedWhileRunning = false;
@@ -209,7 +259,6 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
     EXPECT_EQ(texts, std::vector<std::string>{"Unknown column 'izjava' in 'fakturi'"});
     EXPECT_FALSE(closedWhileRunning);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.phase(), TForm1::Phase::Failed);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(w.findChild<QLabel*>("Label2")->isEnabled());
     EXPECT_EQ(pixelsOf(w.findChild<QLabel*>("Label2"), QColor(0, 128, 128)), 0) << "greyed";
@@ -229,7 +278,7 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
 TEST_F(WindowTest, WindowManagerCloseWorksAfterFailure) {
     admin.exec("DROP TABLE baza1.ima7l");
     baza::test::CapturedReports reports;
-    TForm1 w(files);
+    UpgradeWindow w(files);
     w.show();
     w.findChild<QPushButton*>("LMDSpeedButton1")->click();
     EXPECT_EQ(reports.only(), "Table 'baza1.ima7l' doesn't exist.");
@@ -243,7 +292,7 @@ TEST_F(WindowTest, WindowManagerCloseWorksAfterFailure) {
 TEST_F(WindowTest, NoWindowWithoutConnection) {
     admin.dropDatabase("baza");
     try {
-        TForm1 w(files);
+        UpgradeWindow w(files);
         FAIL() << "the window was created";
     } catch (const baza::DbError& e) {
         EXPECT_EQ(std::string(e.what()), "Unknown database 'baza'");
