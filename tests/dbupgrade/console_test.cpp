@@ -208,6 +208,27 @@ TEST_F(CommandLineTest, CheckWithoutServerSaysWhyAndGivesTwo) {
     std::remove(wrongPassword.c_str());
 }
 
+// Settings named by BAZA_TOOLS_CONFIG that cannot be read stop both modes before
+// anything connects or changes, naming the file.
+TEST_F(CommandLineTest, UnreadableNamedSettingsStopBothModes) {
+    dbupgrade::test::loadInstallation(admin, Baza1::None);
+    const auto before = dbupgrade::test::dumpInstallation(admin);
+    const std::string missing = (temp / "missing.cnf").string();
+    const std::string folder = temp.path().string();
+    for (const std::string& file : {missing, folder}) {
+        for (const auto& [mode, exitCode] : {std::pair{"--check", 2}, std::pair{"--run", 1}}) {
+            SCOPED_TRACE(file + " " + mode);
+            const Outcome o = dbupgrade({mode}, {{"BAZA_TOOLS_CONFIG", file}});
+            EXPECT_EQ(o.exitCode, exitCode);
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err.rfind("Cannot read the settings file '" + file + "'", 0), 0u) << o.err;
+            EXPECT_TRUE(fs::exists(stagedFile()));
+        }
+    }
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+              std::vector<std::string>{});
+}
+
 TEST_F(CommandLineTest, RunUpgradesWithoutAWindow) {
     dbupgrade::test::loadInstallation(admin);
     const Outcome run = dbupgrade({"--run"});

@@ -318,6 +318,9 @@ TEST_F(Program, RefusedStartsWriteNothing) {
     writeFile(cut, sample.substr(0, sample.find("\n2402201000")) + "\n");
     const QString bad = work.filePath("bad.csv");
     writeFile(bad, "code;unit;rate;vat\n0101 21 00 00;PCS;0;5\n0101 29 00 00;PCS;0');--;5\n");
+    // Named settings that cannot be read: nothing may fall back to other settings.
+    const std::string missingSettings = work.filePath("missing.cnf").toStdString();
+    const std::string folderSettings = work.path().toStdString();
 
     const struct {
         const char* what;
@@ -344,6 +347,16 @@ TEST_F(Program, RefusedStartsWriteNothing) {
          {},
          {bad.toStdString() + ", line 3:", "expected 4 fields"}},
         {"a wrong password", {"--sample"}, program, wrongPasswordOptionFile(), {"Access denied"}},
+        {"a settings file that is not there",
+         {"--sample"},
+         program,
+         missingSettings,
+         {"Cannot read the settings file '" + missingSettings + "'"}},
+        {"a folder in the settings file's place",
+         {"--sample"},
+         program,
+         folderSettings,
+         {"Cannot read the settings file '" + folderSettings + "'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
