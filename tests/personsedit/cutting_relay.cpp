@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -161,6 +162,10 @@ void CuttingRelay::loop() {
             address.sin_port = htons(static_cast<uint16_t>(serverPort_));
             if (client >= 0 && server >= 0 &&
                 connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                // Each packet goes on at once, as the client and the server send theirs.
+                const int on = 1;
+                setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 auto p = std::make_unique<Pair>();
                 p->client = client;
                 p->server = server;
