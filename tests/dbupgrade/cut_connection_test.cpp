@@ -14,7 +14,7 @@
 #include <vector>
 
 using baza::test::AdminDb;
-using dbupgrade::test::CuttingRelay;
+using baza::test::CuttingRelay;
 using dbupgrade::test::Outcome;
 
 namespace {
@@ -66,7 +66,7 @@ TEST_F(CutConnection, AnyCutIsFinishedByTheNextRun) {
     dbupgrade::test::loadInstallation(admin);
     int commands = 0;
     {
-        CuttingRelay relay(serverPort, 0);
+        CuttingRelay relay(serverPort);
         const Outcome full = run(&relay);
         ASSERT_EQ(full.exitCode, 0) << full.err;
         commands = relay.commands();
@@ -81,7 +81,8 @@ TEST_F(CutConnection, AnyCutIsFinishedByTheNextRun) {
         dbupgrade::test::loadInstallation(admin);
         Outcome cut;
         {
-            CuttingRelay relay(serverPort, k);
+            CuttingRelay relay(serverPort);
+            relay.cutAt(k, CuttingRelay::Cut::BeforeServer, CuttingRelay::Scope::Everything);
             cut = run(&relay);
             ASSERT_TRUE(relay.hasCut());
         }

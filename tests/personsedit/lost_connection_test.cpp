@@ -16,6 +16,7 @@
 using namespace personsedit;
 using namespace personsedit::test;
 using baza::Value;
+using baza::test::CuttingRelay;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace personsedit::test {
+namespace baza::test {
 
 struct CuttingRelay::Pair {
     int client = -1;
@@ -79,10 +79,11 @@ int CuttingRelay::commands() const {
     return commands_;
 }
 
-void CuttingRelay::cutAt(int k, Cut how) {
+void CuttingRelay::cutAt(int k, Cut how, Scope scope) {
     std::lock_guard lock(mutex_);
     cutAtCommand_ = commands_ + k;
     how_ = how;
+    scope_ = scope;
     cut_ = false;
 }
 
@@ -151,6 +152,15 @@ void CuttingRelay::loop() {
                 p.fromClient.erase(0, size);
             }
         }
+        bool everythingCut = false;
+        {
+            std::lock_guard lock(mutex_);
+            everythingCut = cut_ && scope_ == Scope::Everything;
+        }
+        if (everythingCut)
+            for (auto& p : pairs)
+                if (!p->cutOnAnswer)
+                    p->close();
         std::erase_if(pairs, [](const auto& p) { return p->closed; });
 
         if (fds[0].revents & POLLIN) {
@@ -160,7 +170,7 @@ void CuttingRelay::loop() {
             address.sin_family = AF_INET;
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             address.sin_port = htons(static_cast<uint16_t>(serverPort_));
-            if (client >= 0 && server >= 0 &&
+            if (client >= 0 && server >= 0 && !everythingCut &&
                 connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
                 // Each packet goes on at once, as the client and the server send theirs.
                 const int on = 1;
@@ -182,4 +192,4 @@ void CuttingRelay::loop() {
         p->close();
 }
 
-} // namespace personsedit::test
+} // namespace baza::test

@@ -1,7 +1,8 @@
 // A TCP relay between the program and the scratch server that can cut the
-// connection at the k-th command the client sends, either before the command
+// connection at the k-th command the clients send, either before the command
 // reaches the server or after the server has answered it (the answer is then
-// lost on its way back). It counts MySQL packets: a client packet with
+// lost on its way back), and either that one connection or every connection
+// with no new one let through. It counts MySQL packets: a client packet with
 // sequence number 0 starts a command.
 #pragma once
 
@@ -11,11 +12,14 @@
 #include <thread>
 #include <vector>
 
-namespace personsedit::test {
+namespace baza::test {
 
 class CuttingRelay {
   public:
     enum class Cut { BeforeServer, AfterAnswer };
+    // What the cut closes: the connection that sent the command, or every
+    // connection, refusing any later one (a lost server as the program sees it).
+    enum class Scope { Connection, Everything };
 
     explicit CuttingRelay(int serverPort);
     ~CuttingRelay();
@@ -26,7 +30,7 @@ class CuttingRelay {
     // Commands relayed (or cut) so far, over all connections.
     int commands() const;
     // Cuts once, at the k-th command from now (1 = the next one).
-    void cutAt(int k, Cut how);
+    void cutAt(int k, Cut how, Scope scope = Scope::Connection);
     // Whether the cut asked for has happened.
     bool hasCut() const;
 
@@ -43,8 +47,9 @@ class CuttingRelay {
     int commands_ = 0;
     int cutAtCommand_ = 0;
     Cut how_ = Cut::BeforeServer;
+    Scope scope_ = Scope::Connection;
     bool cut_ = false;
     std::thread thread_;
 };
 
-} // namespace personsedit::test
+} // namespace baza::test
