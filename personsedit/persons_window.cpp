@@ -121,10 +121,8 @@ void PersonsWindow::buildControls() {
 
 bool PersonsWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowActivate && !activated_) {
-        activated_ = true;
+    if (firstActivation_.isFirst(event))
         onFirstActivation();
-    }
     return handled;
 }
 

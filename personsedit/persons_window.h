@@ -5,6 +5,8 @@
 
 #include "persons_list.h"
 
+#include <first_activation.h>
+
 #include <QWidget>
 
 #include <array>
@@ -50,7 +52,7 @@ class PersonsWindow : public QWidget {
 
     std::unique_ptr<PersonsList> list_;
     std::unique_ptr<PersonsModel> model_; // `DataSource1`
-    bool activated_ = false;
+    baza::FirstActivation firstActivation_;
     // `DBEdit1` ... `DBEdit6`, in the order of personsColumns().
     std::array<DbEdit*, 6> fields_{};
     QPushButton* saveButton_ = nullptr;      // `Button1`

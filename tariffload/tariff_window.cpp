@@ -82,10 +82,8 @@ TariffWindow::~TariffWindow() = default;
 
 bool TariffWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowActivate && !activated_) {
-        activated_ = true;
+    if (firstActivation_.isFirst(event))
         onActivated();
-    }
     return handled;
 }
 

@@ -6,6 +6,7 @@
 #include "tariff_data.h"
 
 #include <connection.h>
+#include <first_activation.h>
 
 #include <QWidget>
 
@@ -61,7 +62,7 @@ class TariffWindow : public QWidget, private LoaderView {
     QProgressBar* progress_ = nullptr;    // bar
     QPushButton* baza1Button_ = nullptr;  // Button1, hidden
     QPushButton* driverButton_ = nullptr; // Button2, hidden
-    bool activated_ = false;
+    baza::FirstActivation firstActivation_;
     int exitCode_ = 0;
 };
 
