@@ -3,7 +3,7 @@
 #include "upgrade_window.h"
 
 #include <command_line.h>
-#include <error_report.h>
+#include <main_window.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -44,13 +44,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
-    std::unique_ptr<dbupgrade::UpgradeWindow> window;
-    try {
-        window = std::make_unique<dbupgrade::UpgradeWindow>();
-    } catch (const std::exception& e) {
-        baza::reportStartupError(e);
+    const auto window =
+        baza::createMainWindow([] { return std::make_unique<dbupgrade::UpgradeWindow>(); });
+    if (!window)
         return 1;
-    }
     window->show();
     app.exec();
     return window->exitCode();

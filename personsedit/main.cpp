@@ -2,7 +2,7 @@
 #include "persons_window.h"
 
 #include <command_line.h>
-#include <error_report.h>
+#include <main_window.h>
 
 #include <QApplication>
 
@@ -20,13 +20,10 @@ int main(int argc, char** argv) {
         return 1;
 
     QApplication app(argc, argv);
-    std::unique_ptr<personsedit::PersonsWindow> w;
-    try {
-        w = std::make_unique<personsedit::PersonsWindow>();
-    } catch (const std::exception& e) {
-        baza::reportStartupError(e);
+    const auto w =
+        baza::createMainWindow([] { return std::make_unique<personsedit::PersonsWindow>(); });
+    if (!w)
         return 1;
-    }
     w->show();
     // Without a window manager nothing activates a new window by itself, and
     // the opening step waits for the activation.

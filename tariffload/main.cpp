@@ -5,7 +5,7 @@
 #include "tariff_window.h"
 
 #include <command_line.h>
-#include <error_report.h>
+#include <main_window.h>
 
 #include <QApplication>
 
@@ -47,17 +47,15 @@ int main(int argc, char** argv) {
         return 1;
 
     QApplication app(argc, argv);
-    std::unique_ptr<tariffload::TariffWindow> w;
-    try {
+    const auto w = baza::createMainWindow([&choice] {
         tariffload::TariffData data = tariffload::TariffData::load(
             tariffload::tariffListPath(choice, tariffload::dataFolder()));
         tariffload::requireWhole2019List(data);
-        w = std::make_unique<tariffload::TariffWindow>(baza::ConnectionSettings::fromEnvironment(),
-                                                       std::move(data));
-    } catch (const std::exception& e) {
-        baza::reportStartupError(e);
+        return std::make_unique<tariffload::TariffWindow>(
+            baza::ConnectionSettings::fromEnvironment(), std::move(data));
+    });
+    if (!w)
         return 1;
-    }
     w->show();
     // Without a window manager nothing activates a new window; ask for it,
     // so that the activation event starts the load.
