@@ -28,7 +28,10 @@ QString toolsVersion() {
 CommandLine::CommandLine(const QString& programName, const QString& description)
     : programName_(programName) {
     parser_.setApplicationDescription(description);
-    parser_.addHelpOption();
+    // Our own help option: Qt's adds --help-all, whose Qt options need an
+    // application object that does not exist yet when the line is read.
+    parser_.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                         QStringLiteral("Displays help on commandline options.")));
     parser_.addVersionOption();
 }
 
@@ -53,7 +56,7 @@ std::optional<int> CommandLine::parse(int argc, char** argv) {
         print(stderr, programName_ + ": " + parser_.errorText() + "\n\n" + usage);
         return usageExitCode;
     }
-    if (parser_.isSet(QStringLiteral("help")) || parser_.isSet(QStringLiteral("help-all"))) {
+    if (parser_.isSet(QStringLiteral("help"))) {
         print(stdout, usage);
         return 0;
     }
