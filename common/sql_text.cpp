@@ -14,6 +14,16 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+std::vector<std::string> inSchema(std::vector<std::string> lines, const std::string& schema) {
+    const std::string from = "table_schema='baza'";
+    const std::string to = "table_schema='" + schema + "'";
+    for (std::string& line : lines)
+        for (size_t at = line.find(from); at != std::string::npos;
+             at = line.find(from, at + to.size()))
+            line.replace(at, from.size(), to);
+    return lines;
+}
+
 namespace {
 
 bool isNameChar(char c) {

@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include <sql_text.h>
+
 #include <stdexcept>
 
 namespace dbupgrade {
@@ -15,7 +17,7 @@ class Builder {
     // 'baza1' in the schema condition.
     void schemaProbe(const std::string& name, const Lines& lines) {
         add(name, Kind::Probe, lines, On::MyConnection1, name + "1");
-        add(name + "1", Kind::Probe, forBaza1(lines));
+        add(name + "1", Kind::Probe, baza::inSchema(lines, "baza1"));
     }
     // A probe, query or statement that names no schema and serves both passes.
     void probe(const std::string& name, const Lines& lines) { add(name, Kind::Probe, lines); }
@@ -36,15 +38,6 @@ class Builder {
     std::vector<Entry> entries() && { return std::move(entries_); }
 
   private:
-    static Lines forBaza1(Lines lines) {
-        const std::string from = "table_schema='baza'", to = "table_schema='baza1'";
-        for (std::string& line : lines)
-            for (size_t at = line.find(from); at != std::string::npos;
-                 at = line.find(from, at + to.size()))
-                line.replace(at, from.size(), to);
-        return lines;
-    }
-
     std::vector<Entry> entries_;
 };
 

@@ -1,18 +1,8 @@
 #include "catalogue.h"
 
+#include <sql_text.h>
+
 namespace tariffload::catalogue {
-namespace {
-
-// The twin of a probe of baza: the same text with baza1 in its schema condition.
-Lines onBaza1(Lines probe) {
-    const std::string baza = "table_schema='baza'";
-    for (std::string& line : probe)
-        if (const size_t at = line.find(baza); at != std::string::npos)
-            line.replace(at, baza.size(), "table_schema='baza1'");
-    return probe;
-}
-
-} // namespace
 
 const Lines CreateTarifi = {
     "CREATE TABLE `tarifa2019` (",
@@ -73,7 +63,8 @@ const Lines s1 = {
     "WHERE table_schema='baza' AND table_name='tarifi' AND column_name='y2019'",
 };
 
-const Lines s2 = onBaza1(s1);
+// The twins for baza1: the same texts with baza1 in their schema condition.
+const Lines s2 = baza::inSchema(s1, "baza1");
 
 const Lines t1 = {
     "SELECT *",
@@ -81,6 +72,6 @@ const Lines t1 = {
     "WHERE table_schema='baza' AND table_name='tarifa2019'",
 };
 
-const Lines t2 = onBaza1(t1);
+const Lines t2 = baza::inSchema(t1, "baza1");
 
 } // namespace tariffload::catalogue
