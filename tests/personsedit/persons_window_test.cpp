@@ -377,6 +377,41 @@ TEST_F(PersonsWindowTest, ClosingWithUnsavedChangesAsksAndOnlyYesClosesWritingNo
     }
 }
 
+// A server whose init_connect turns autocommit off for accounts without SUPER
+// (as hosted servers do), with lica in InnoDB: a saved person is on the server
+// for good, also once the window is closed and its connection gone.
+TEST_F(PersonsWindowTest, SavedPersonStaysWhenInitConnectTurnsAutocommitOff) {
+    struct Account {
+        baza::test::AdminDb& admin;
+        Account(baza::test::AdminDb& a) : admin(a) {
+            admin.exec("DROP USER IF EXISTS 'pe_operator'@'localhost'");
+            admin.exec("CREATE USER 'pe_operator'@'localhost' IDENTIFIED BY 'Pe-op-17'");
+            admin.exec("GRANT SELECT, INSERT, UPDATE, DELETE ON baza.lica TO "
+                       "'pe_operator'@'localhost'");
+            admin.exec("SET GLOBAL init_connect='SET autocommit=0'");
+        }
+        ~Account() {
+            admin.exec("SET GLOBAL init_connect=''");
+            admin.exec("DROP USER IF EXISTS 'pe_operator'@'localhost'");
+        }
+    } account(admin);
+    admin.exec("ALTER TABLE baza.lica ENGINE=InnoDB");
+    ASSERT_EQ(admin.scalar("SELECT COUNT(*) FROM mysql.user WHERE user='pe_operator' AND "
+                           "Super_priv='N'"),
+              "1");
+
+    start(baza::test::accountSettings("pe_operator", "Pe-op-17"));
+    type(1, "Трајна");
+    type(2, "Личност");
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+    EXPECT_TRUE(form->close()) << "nothing pending, no question";
+    form.reset();
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Трајна' AND "
+                           "prezime='Личност'"),
+              "1");
+}
+
 TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice) {
     start();
     type(1, "Нова");
