@@ -18,7 +18,8 @@ QString discardQuestion(DiscardingAction action, size_t count) {
     const bool one = singular(count);
     const QString changes =
         one ? QString::fromUtf8("незапишана промена") : QString::fromUtf8("незапишани промени");
-    const QString them = one ? QString::fromUtf8("ја") : QString::fromUtf8("ги");
+    // "ја" stands for one change, "ги" for more (21 included).
+    const QString them = count == 1 ? QString::fromUtf8("ја") : QString::fromUtf8("ги");
     const QString what =
         action == DiscardingAction::Refresh
             ? QString::fromUtf8("Освежувањето ќе %1 отфрли. Да се освежи списокот?")

@@ -3,6 +3,7 @@
 
 #include <captured_reports.h>
 #include <db_edit.h>
+#include <discard_question.h>
 #include <error_report.h>
 #include <persons_grid.h>
 #include <persons_list.h>
@@ -876,6 +877,30 @@ TEST_F(PersonsWindowTest, FieldWhoseColumnCannotBeReadReportsItOnceAndTheRestWor
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Безстатусна'"), "1");
+}
+
+TEST(DiscardQuestion, CountsTheChangesInMacedonianSingularOrPlural) {
+    struct Case {
+        DiscardingAction action;
+        size_t count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {DiscardingAction::Refresh, 1,
+         "Има 1 незапишана промена.\nОсвежувањето ќе ја отфрли. Да се освежи списокот?"},
+        {DiscardingAction::Refresh, 2,
+         "Има 2 незапишани промени.\nОсвежувањето ќе ги отфрли. Да се освежи списокот?"},
+        {DiscardingAction::Close, 1,
+         "Има 1 незапишана промена.\nЗатворањето ќе ја отфрли. Да се затвори прозорецот?"},
+        {DiscardingAction::Close, 11,
+         "Има 11 незапишани промени.\nЗатворањето ќе ги отфрли. Да се затвори прозорецот?"},
+        {DiscardingAction::Close, 21,
+         "Има 21 незапишана промена.\nЗатворањето ќе ги отфрли. Да се затвори прозорецот?"},
+        {DiscardingAction::Close, 111,
+         "Има 111 незапишани промени.\nЗатворањето ќе ги отфрли. Да се затвори прозорецот?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(discardQuestion(c.action, c.count).toStdString(), c.text) << c.count;
 }
 
 TEST_F(PersonsWindowTest, MenuCommandsEditPostDiscardAndSelect) {
