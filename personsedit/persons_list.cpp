@@ -107,8 +107,13 @@ void PersonsList::save() {
             if (row < 0)
                 throw baza::DbError(kChangedElsewhereMessage);
             query_.moveTo(row);
-            throw baza::DbError(
-                changedElsewhereText(value(row, 0).value_or(""), value(row, 1).value_or("")));
+            std::string text = kChangedElsewhereMessage;
+            try {
+                text = changedElsewhereText(value(row, 0).value_or(""), value(row, 1).value_or(""));
+            } catch (const baza::DbError&) {
+                // A table without the name columns: the refusal without the name.
+            }
+            throw baza::DbError(text);
         }
         query_.reread();
     });

@@ -830,6 +830,9 @@ TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherCha
         QTest::mouseClick(button("Button1"), Qt::LeftButton);
         EXPECT_EQ(reports.only(), std::string(kChangedElsewhereMessage) + "\nМаријаБ Петровска.");
         EXPECT_EQ(grid()->currentIndex().row(), 0) << "her row is the current one";
+        const QModelIndexList highlighted = grid()->selectionModel()->selectedRows();
+        ASSERT_EQ(highlighted.size(), 1);
+        EXPECT_EQ(highlighted[0].row(), 0) << "and the highlighted one";
         EXPECT_EQ(edit(1)->text(), "МаријаБ") << "the fields show this window's version";
         EXPECT_EQ(edit(4)->text(), "marija");
         EXPECT_EQ(list().query().pendingUpdates(), 3u);
