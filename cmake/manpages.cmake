@@ -6,6 +6,10 @@
 # Linux only: help2man runs the freshly built programs, which a cross build
 # cannot. --help and --version need no display.
 
+if(CMAKE_CROSSCOMPILING)
+  message(STATUS "Cross build: no manual pages, help2man cannot run the programs")
+  return()
+endif()
 find_program(BAZA_HELP2MAN help2man)
 find_program(BAZA_GZIP gzip)
 if(NOT BAZA_HELP2MAN OR NOT BAZA_GZIP)

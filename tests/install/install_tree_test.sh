@@ -130,7 +130,7 @@ check_upgrade() {
 }
 load_pre_release
 check_upgrade "$BAZA_TOOLS_CONFIG" "the previous release" 1 \
-  "^baza$tab[0-9]+${tab}pending$tab" "" ""
+  "^baza${tab}[0-9]+${tab}pending$tab" "" ""
 check_upgrade "$BAZA_TOOLS_CONFIG" "the previous release" 1 "^test${tab}ver${tab}19\.10\.01\$" "" ""
 check_upgrade "$(unreachable_option_file)" "no server" 2 "" "" "Can't connect"
 run_captured "$work/run" timeout 120 "$moved/bin/dbupgrade" --run
