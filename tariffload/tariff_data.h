@@ -36,6 +36,8 @@ class TariffData {
     std::vector<std::string> insertLines() const;
 
   private:
+    static TariffData loadFrom(const std::string& path);
+
     std::string path_;
     std::vector<TariffLine> lines_;
     std::vector<int> fileLines_;

@@ -1,11 +1,13 @@
 #include "tariff_list_2019.h"
 
+#include "shown_text.h"
+
 #include <db_error.h>
 
 namespace tariffload {
 
 void requireWhole2019List(const TariffData& data) {
-    const std::string file = "Tariff data file " + data.path();
+    const std::string file = "Tariff data file " + shownText(data.path());
     if (!data.lastLineEnded())
         throw baza::DbError(file + ", line " +
                             std::to_string(data.fileLine(data.lines().size() - 1)) +
