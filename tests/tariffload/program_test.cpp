@@ -381,6 +381,7 @@ class ReadOnlyServer {
         admin_.exec("CREATE USER 'tl_writer'@'localhost' IDENTIFIED BY 'tl-writer-7'");
         admin_.exec("GRANT ALL ON baza.* TO 'tl_writer'@'localhost'");
         admin_.exec("GRANT ALL ON baza1.* TO 'tl_writer'@'localhost'");
+        admin_.exec("GRANT SHOW DATABASES ON *.* TO 'tl_writer'@'localhost'");
         config = optionFileFor("tariffload-writer.cnf", "tl_writer", "tl-writer-7");
         admin_.exec("SET GLOBAL read_only=1");
     }
