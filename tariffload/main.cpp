@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     const auto w = baza::createMainWindow([&choice] {
         try {
             tariffload::TariffData data = tariffload::TariffData::load(
-                tariffload::tariffListPath(choice, tariffload::dataFolder()));
+                tariffload::tariffListPath(choice, tariffload::dataFolder()),
+                tariffload::tariffLines2019);
             tariffload::requireWhole2019List(data);
             return std::make_unique<tariffload::TariffWindow>(
                 baza::ConnectionSettings::fromEnvironment(), std::move(data));

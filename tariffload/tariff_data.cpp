@@ -64,17 +64,18 @@ bool isVat(const std::string& s) {
 
 } // namespace
 
-TariffData TariffData::load(const std::string& path) {
+TariffData TariffData::load(const std::string& path, size_t keep) {
     try {
-        return loadFrom(path);
+        return loadFrom(path, keep);
     } catch (const std::bad_alloc&) {
         throw baza::DbError("Not enough memory to read the tariff data file " + shownText(path));
     }
 }
 
-TariffData TariffData::loadFrom(const std::string& path) {
+TariffData TariffData::loadFrom(const std::string& path, size_t keep) {
     TariffData data;
     data.path_ = path;
+    std::string lastCode;
     data.lastLineEnded_ = readListFile(path, [&](ListRecord&& record) {
         auto fail = [&](const std::string& what) {
             throw baza::DbError("Tariff data file " + shownText(path) + ", line " +
@@ -84,9 +85,8 @@ TariffData TariffData::loadFrom(const std::string& path) {
         const std::string code = normalisedCode(f[0]);
         if (code.empty())
             fail("code '" + shownText(f[0]) + "' is not ten digits");
-        if (!data.lines_.empty() && code <= data.lines_.back().code)
-            fail("code " + code + " does not follow " + data.lines_.back().code +
-                 " in ascending order");
+        if (!lastCode.empty() && code <= lastCode)
+            fail("code " + code + " does not follow " + lastCode + " in ascending order");
         if (!isUnit(f[1]))
             fail("unit '" + shownText(f[1]) + "' is not three upper-case letters");
         const std::string rate = normalisedRate(f[2]);
@@ -95,10 +95,15 @@ TariffData TariffData::loadFrom(const std::string& path) {
                  "' is not a number from 0 to 99.99 with at most 2 decimals");
         if (!isVat(f[3]))
             fail("VAT rate '" + shownText(f[3]) + "' is not a whole number from 0 to 255");
-        data.lines_.push_back({code, f[1], rate, f[3]});
-        data.fileLines_.push_back(record.line);
+        lastCode = code;
+        ++data.lineCount_;
+        data.lastFileLine_ = record.line;
+        if (data.lines_.size() < keep) {
+            data.lines_.push_back({code, f[1], rate, f[3]});
+            data.fileLines_.push_back(record.line);
+        }
     });
-    if (data.lines_.empty())
+    if (data.lineCount_ == 0)
         throw baza::DbError("Tariff data file " + shownText(path) + " holds no tariff lines");
     return data;
 }

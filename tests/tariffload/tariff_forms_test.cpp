@@ -40,10 +40,11 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// Loads `path` and fails the test with the message when it is refused.
+// Loads `path` as the program does and fails the test unless it is refused
+// with `says`.
 void expectRefused(const std::string& path, const std::string& says, int line) {
     try {
-        requireWhole2019List(TariffData::load(path));
+        requireWhole2019List(TariffData::load(path, tariffLines2019));
         ADD_FAILURE() << "accepted; expected: " << says;
     } catch (const baza::DbError& e) {
         const std::string msg = e.what();
@@ -269,6 +270,27 @@ TEST(WholeList, CopiesThatAreNotTheWholeListAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expectRefused(writeFile(dir, "cut.txt", c.content), c.says, c.line);
+    }
+}
+
+// Of a file longer than the list only the list's number of lines is kept;
+// the others are checked and counted all the same.
+TEST(WholeList, LinesBeyondTheKeptOnesAreCheckedAndCounted) {
+    QTemporaryDir dir;
+    const std::string small = readFile(smallDataPath());
+    const TariffData data = TariffData::load(writeFile(dir, "list.txt", small), 3);
+    EXPECT_EQ(data.lines().size(), 3u);
+    EXPECT_EQ(data.lineCount(), 5u);
+    EXPECT_EQ(data.lastFileLine(), 5);
+    EXPECT_EQ(data.lines().back().code, "0401100000");
+    const std::string badLast = small + "9706000000\tKGM\t7\t18\n";
+    try {
+        TariffData::load(writeFile(dir, "list.txt", badLast), 3);
+        ADD_FAILURE() << "accepted";
+    } catch (const baza::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find(", line 6: code 9706000000 does not follow"),
+                  std::string::npos)
+            << e.what();
     }
 }
 
