@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -84,6 +85,17 @@ qint64 Started::waitForErrorLine(int timeoutMs) {
         readError();
     }
     return firstErrorLine_;
+}
+
+bool Started::waitForErrorText(const std::string& text, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    readError();
+    while (err_.find(text) == std::string::npos && t.elapsed() < timeoutMs && running()) {
+        process_.waitForReadyRead(std::min<qint64>(20, timeoutMs));
+        readError();
+    }
+    return err_.find(text) != std::string::npos;
 }
 
 bool Started::dismissBox(const QString& title, int timeoutMs) {

@@ -58,6 +58,8 @@ class Started {
     qint64 waitForErrorLine(int timeoutMs);
     // Whether a line arrived on standard error, without waiting.
     bool hasErrorLine();
+    // Whether `text` arrived on standard error within `timeoutMs`.
+    bool waitForErrorText(const std::string& text, int timeoutMs);
     // Waits up to `timeoutMs` for a visible window titled `title` and
     // dismisses it with Return; false when none showed.
     bool dismissBox(const QString& title, int timeoutMs = 30000);
