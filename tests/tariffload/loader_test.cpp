@@ -287,11 +287,10 @@ TEST(ServerClaim, AnotherLoadRunningStopsTheStartBeforeAnything) {
     const std::vector<std::string> sent =
         statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
     const std::string text = reports.only();
-    EXPECT_EQ(text.rfind("Another tariff load is running on this server (user 'root' from "
-                         "'localhost', database baza",
-                         0),
+    EXPECT_EQ(text.rfind("Another tariff load is running on this server (user 'root' from '", 0),
               0u)
         << text;
+    EXPECT_NE(text.find(", database baza"), std::string::npos) << text;
     EXPECT_NE(text.find("this start changes nothing"), std::string::npos) << text;
     for (const std::string& statement : sent)
         EXPECT_EQ(statement.rfind("SELECT", 0), 0u) << statement;

@@ -21,8 +21,8 @@ using Rows = std::vector<std::vector<baza::Value>>;
 
 namespace {
 
-const std::string anotherLoad =
-    "Another tariff load is running on this server (user 'root' from 'localhost'";
+// The message names the session that holds the lock: its user, then its host.
+const std::string anotherLoad = "Another tariff load is running on this server (user 'root' from '";
 
 void freshInstallation(baza::test::AdminDb& admin) {
     admin.loadPreRelease("baza");

@@ -424,6 +424,11 @@ TEST(ListLocation, EachChoiceFindsItsFile) {
              {official, std::string("--data FILE"), std::string("--sample")})
             EXPECT_NE(msg.find(part), std::string::npos) << msg;
     }
+    // Whatever stands in the official list's place is taken, to be refused
+    // with its reason when it cannot be read: here a folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("tariff_2019.txt"));
+    EXPECT_EQ(tariffListPath({std::nullopt, false}, folder), official);
+    ASSERT_TRUE(QDir(dir.path()).rmdir("tariff_2019.txt"));
     writeFile(dir, "tariff_2019.txt", "x");
     EXPECT_EQ(tariffListPath({std::nullopt, false}, folder), official);
     QFile::remove(QString::fromStdString(sample));
