@@ -1,6 +1,7 @@
 #include "loader.h"
 
 #include "catalogue.h"
+#include "shown_text.h"
 
 #include <account_rights.h>
 #include <connection.h>
@@ -45,9 +46,11 @@ void Loader::claimTheServer() {
     baza::requireSeesEveryDatabase(connection_);
     if (lock_.tryAcquire())
         return;
+    // The holder's line quotes what that session runs, which any session may
+    // have written: shown escaped where it cannot be shown.
     const std::optional<baza::ServerSession> holder = lock_.holder();
     throw baza::DbError("Another tariff load is running on this server (" +
-                        (holder ? baza::describe(*holder)
+                        (holder ? shownText(baza::describe(*holder))
                                 : std::string("its session is not visible to this account")) +
                         "); this start changes nothing. Start tariffload again once that load "
                         "has ended");
