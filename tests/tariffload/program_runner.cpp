@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace tariffload::test {
@@ -45,17 +46,37 @@ QProcessEnvironment environment(const QString& display, const std::string& confi
 
 Started::Started(const QStringList& arguments, const QProcessEnvironment& env,
                  const QString& binary, const QString& workingFolder, const QStringList& command)
-    : env_(env) {
+    : env_(env), binary_(binary), arguments_(arguments), command_(command) {
     process_.setProcessEnvironment(env);
     if (!workingFolder.isEmpty())
         process_.setWorkingDirectory(workingFolder);
     process_.setReadChannel(QProcess::StandardError);
+    start();
+}
+
+void Started::start() {
+    err_.clear();
+    firstErrorLine_ = -1;
     clock_.start();
-    if (command.isEmpty())
-        process_.start(binary, arguments);
+    if (command_.isEmpty())
+        process_.start(binary_, arguments_);
     else
-        process_.start(command.front(), command.mid(1) + QStringList{binary} + arguments);
+        process_.start(command_.front(), command_.mid(1) + QStringList{binary_} + arguments_);
     process_.waitForStarted();
+}
+
+bool Started::restartedForTheDisplay() {
+    if (running())
+        return false;
+    readError();
+    if (restarts_ >= 2 ||
+        err_.find("qt.qpa.xcb: could not connect to display") == std::string::npos)
+        return false;
+    ++restarts_;
+    std::cout << "[ display  ] the X server did not take the program's connection; started "
+                 "again\n";
+    start();
+    return true;
 }
 
 Started::~Started() {
@@ -80,7 +101,8 @@ qint64 Started::waitForErrorLine(int timeoutMs) {
     QElapsedTimer t;
     t.start();
     readError();
-    while (firstErrorLine_ < 0 && t.elapsed() < timeoutMs && running()) {
+    while (firstErrorLine_ < 0 && t.elapsed() < timeoutMs &&
+           (running() || restartedForTheDisplay())) {
         process_.waitForReadyRead(20);
         readError();
     }
@@ -91,7 +113,8 @@ bool Started::waitForErrorText(const std::string& text, int timeoutMs) {
     QElapsedTimer t;
     t.start();
     readError();
-    while (err_.find(text) == std::string::npos && t.elapsed() < timeoutMs && running()) {
+    while (err_.find(text) == std::string::npos && t.elapsed() < timeoutMs &&
+           (running() || restartedForTheDisplay())) {
         process_.waitForReadyRead(std::min<qint64>(20, timeoutMs));
         readError();
     }
@@ -102,7 +125,7 @@ bool Started::dismissBox(const QString& title, int timeoutMs) {
     QString box;
     QElapsedTimer t;
     t.start();
-    while (box.isEmpty() && t.elapsed() < timeoutMs && running()) {
+    while (box.isEmpty() && t.elapsed() < timeoutMs && (running() || restartedForTheDisplay())) {
         QProcess search;
         search.setProcessEnvironment(env_);
         search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
@@ -123,7 +146,12 @@ bool Started::dismissBox(const QString& title, int timeoutMs) {
 
 Outcome Started::finish(int timeoutMs) {
     Outcome o;
-    o.ended = process_.waitForFinished(timeoutMs);
+    do {
+        // A process that ended while the test waited for something else is
+        // done already; waitForFinished() says false for it.
+        o.ended = process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+        readError();
+    } while (o.ended && restartedForTheDisplay());
     if (!o.ended) {
         process_.kill();
         process_.waitForFinished(5000);

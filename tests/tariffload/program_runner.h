@@ -67,10 +67,19 @@ class Started {
     Outcome finish(int timeoutMs = 120000);
 
   private:
+    void start();
     void readError();
+    // Starts the program again, at most twice, when it ended at once because
+    // the X server did not take its connection: the test machine's display
+    // is shared with other test runs, and that says nothing of the program.
+    bool restartedForTheDisplay();
 
     QProcess process_;
     QProcessEnvironment env_;
+    QString binary_;
+    QStringList arguments_;
+    QStringList command_;
+    int restarts_ = 0;
     QElapsedTimer clock_;
     std::string err_;
     qint64 firstErrorLine_ = -1;
