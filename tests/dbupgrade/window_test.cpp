@@ -255,8 +255,10 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
     button->click();
     baza::setReporter({});
 
-    // The server's text as it is: a closing quote sorts before ".", so no "." is added.
-    EXPECT_EQ(texts, std::vector<std::string>{"Unknown column 'izjava' in 'fakturi'"});
+    // Where, then the server's text as it is: a closing quote sorts before ".",
+    // so no "." is added.
+    EXPECT_EQ(texts, std::vector<std::string>{
+                         "baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'"});
     EXPECT_FALSE(closedWhileRunning);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(button->isEnabled());
@@ -281,7 +283,7 @@ TEST_F(WindowTest, WindowManagerCloseWorksAfterFailure) {
     UpgradeWindow w(files);
     w.show();
     w.findChild<QPushButton*>("LMDSpeedButton1")->click();
-    EXPECT_EQ(reports.only(), "Table 'baza1.ima7l' doesn't exist.");
+    EXPECT_EQ(reports.only(), "baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist.");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(version(), Value("19.10.01"));
     EXPECT_TRUE(w.close());
