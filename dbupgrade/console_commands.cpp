@@ -2,6 +2,7 @@
 
 #include "release.h"
 #include "upgrade_check.h"
+#include "upgrade_run.h"
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
@@ -28,7 +29,12 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
     try {
         UpgradeSession session;
         activateStagedProgram(files);
-        const auto passes = UpgradeSequence(session.components(), std::string(kRelease)).run();
+        UpgradeRun run(session, [&](const std::string& notice) { err << notice << std::endl; });
+        if (run.prepare() == UpgradeRun::Prepared::UpToDate) {
+            out << alreadyAtText(run.databases()) << std::flush;
+            return 0;
+        }
+        const auto passes = run.upgrade();
         for (const PassResult& pass : passes)
             out << pass.database << ": upgraded to " << kRelease << " (" << pass.statementsRun
                 << " statements run, " << pass.alreadyInPlace << " already in place)\n";

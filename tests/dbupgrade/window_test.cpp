@@ -1,10 +1,13 @@
 // The upgrade window as a real widget (offscreen), found by object name.
+#include "database_dump.h"
+#include "general_log.h"
 #include "installation.h"
 #include "test_files.h"
 
 #include <captured_reports.h>
 #include <db_error.h>
 #include <error_report.h>
+#include <information_box.h>
 #include <upgrade_window.h>
 
 #include <gtest/gtest.h>
@@ -289,6 +292,40 @@ TEST_F(WindowTest, WindowManagerCloseWorksAfterFailure) {
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.exitCode(), 1);
+}
+
+// Started again on an upgraded installation: the window says so and closes with
+// 0, and nothing is sent that could change anything.
+TEST_F(WindowTest, UpToDateInstallationIsLeftAsItWas) {
+    ASSERT_EQ(dbupgrade::test::runUpgrade(), std::nullopt);
+    for (const char* db : {"baza", "baza1"})
+        admin.exec(std::string("INSERT INTO `") + db +
+                   "`.Norma (idnm, materijal, kolicina, em) VALUES (3, 'Конец', 1, 'M')");
+    auto everything = [&] {
+        dbupgrade::test::Dump all;
+        for (const char* db : {"baza", "baza1", "test"})
+            for (auto& [key, rows] : dbupgrade::test::dump(admin, db, {}))
+                all[std::string(db) + ": " + key] = std::move(rows);
+        return all;
+    };
+    const auto before = everything();
+    std::vector<std::string> told;
+    dbupgrade::setInformationSink([&](const std::string& text) { told.push_back(text); });
+    baza::test::CapturedReports reports;
+    {
+        dbupgrade::test::GeneralLog log(admin);
+        UpgradeWindow w(files);
+        w.show();
+        w.findChild<QPushButton*>("LMDSpeedButton1")->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.exitCode(), 0);
+        EXPECT_EQ(log.changes(), std::vector<std::string>{});
+    }
+    dbupgrade::setInformationSink({});
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(told,
+              std::vector<std::string>{"baza: already at 19.11.04\nbaza1: already at 19.11.04\n"});
+    EXPECT_EQ(dbupgrade::test::differences(everything(), before), std::vector<std::string>{});
 }
 
 TEST_F(WindowTest, NoWindowWithoutConnection) {
