@@ -6,6 +6,7 @@
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
+#include <account_rights.h>
 #include <error_report.h>
 
 #include <exception>
@@ -16,8 +17,10 @@ namespace dbupgrade {
 int checkCommand(std::ostream& out, std::ostream& err) {
     try {
         UpgradeSession session;
+        baza::requireSeesEveryDatabase(session.mainConnection());
         const CheckReport report = checkUpgrade(session.components());
         out << formatCheckReport(report) << std::flush;
+        err << openApplicationReport(session) << std::flush;
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
         err << baza::withClosingDot(error.what()) << std::endl;

@@ -18,7 +18,7 @@ std::string placed(const std::string& database, int position, const std::string&
 } // namespace
 
 ComponentError::ComponentError(std::string component, const baza::DbError& cause)
-    : baza::DbError(cause.what()), component_(std::move(component)) {}
+    : baza::DbError(cause.what(), cause.code()), component_(std::move(component)) {}
 
 StepError::StepError(std::string database, int position, std::string component,
                      const baza::DbError& cause)
@@ -26,7 +26,8 @@ StepError::StepError(std::string database, int position, std::string component,
 
 StepError::StepError(std::string database, int position, std::string component,
                      const baza::DbError& cause, const std::string& addition)
-    : baza::DbError(placed(database, position, component, cause.what()) + addition),
+    : baza::DbError(placed(database, position, component, cause.what()) + addition,
+                     cause.code()),
       database_(std::move(database)), position_(position), component_(std::move(component)),
       cause_(cause.what()) {}
 

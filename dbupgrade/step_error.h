@@ -9,7 +9,8 @@
 
 namespace dbupgrade {
 
-// A data-layer error of one named probe, query or statement.
+// A data-layer error of one named probe, query or statement; the same
+// message and error number.
 class ComponentError : public baza::DbError {
   public:
     ComponentError(std::string component, const baza::DbError& cause);
@@ -34,7 +35,8 @@ template <class Action> decltype(auto) inComponent(std::string_view component, A
 // The error that ended an upgrade, with its place. Its text reads
 // "<database>, step <position> (<component>): <message>", or
 // "<database> (<component>): <message>" for work between the steps, the
-// message with its closing "." as the error box adds it.
+// message with its closing "." as the error box adds it. The error number is
+// the cause's.
 class StepError : public baza::DbError {
   public:
     // `position` 0: not one of the numbered steps.
