@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,59 +156,66 @@ TEST_F(LiveSite, RunRefusesWhileTheApplicationIsOpen) {
 
 struct HoldCase {
     const char* name;
-    std::vector<std::string> statements; // on a session with no database yet
+    std::vector<std::string> statements; // the workstation's, once the upgrade has begun
     std::string where;                   // the start of the message
     std::string table;
 };
 
-// A session that begins to hold a table only after the checks have passed (it
-// has no current database until the upgrade waits for it): the wait ends
-// after 30 s, the message says where and who, and the next run finishes the
-// upgrade.
+// Whether a session other than `except` waits for a table lock.
+bool someoneWaitsForATable(AdminDb& admin, unsigned long long except) {
+    return admin
+               .scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE state LIKE "
+                       "'Waiting for table%' AND id<>" +
+                       std::to_string(except))
+               .value_or("0") != "0";
+}
+
+// The application started on a workstation only after the upgrade had passed
+// its checks: a gate (a session on no database, so not listed) holds `Norma`
+// until the upgrade waits at its first statement; then the workstation opens
+// and locks a table, and the gate lets the upgrade go on. The wait for the
+// workstation's table ends after 30 s, the message says where and who, and
+// the next run finishes the upgrade.
 TEST_F(LiveSite, LockHeldAfterTheStartEndsTheRunWithinItsBound) {
     const auto clean = cleanUpgrade();
     const std::vector<HoldCase> cases = {
-        {"a write to sbroj in an open transaction",
-         {"SET autocommit=0", "UPDATE baza.sbroj SET stproforma=stproforma WHERE Id=1"},
+        {"sbroj locked",
+         {"USE baza", "LOCK TABLES sbroj READ"},
          "baza, step 16 (AlterSbroj): Lock wait timeout exceeded; try restarting transaction.",
          "sbroj"},
-        {"lica locked for reading",
-         {"LOCK TABLES baza1.lica READ"},
+        {"lica of baza1 locked",
+         {"USE baza", "LOCK TABLES baza1.lica READ"},
          "baza1, step 10 (alterol): Lock wait timeout exceeded; try restarting transaction.",
          "lica"},
     };
     for (const HoldCase& c : cases) {
         SCOPED_TRACE(c.name);
         dbupgrade::test::loadInstallation(admin);
+        AdminDb gate;
+        gate.exec("LOCK TABLES baza.Norma WRITE");
+        const auto gateId = std::stoull(*gate.scalar("SELECT CONNECTION_ID()"));
+        auto run =
+            std::async(std::launch::async, [&] { return dbupgrade({"--run"}, {}, seconds(90)); });
+        ASSERT_TRUE(waitUntil([&] { return someoneWaitsForATable(admin, gateId); }, seconds(20)))
+            << "the upgrade never reached its first statement";
         Workstation workstation;
-        workstation.session.exec("USE mysql");
         for (const std::string& statement : c.statements)
             workstation.session.exec(statement);
         const auto start = steady_clock::now();
-        auto run = std::async(std::launch::async, [&] { return dbupgrade({"--run"}, {}, seconds(90)); });
-        // The upgrade waits for the table; now the session is on the database.
-        const bool waiting = waitUntil(
-            [&] {
-                return admin
-                           .scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE "
-                                   "state LIKE 'Waiting for table%' AND id<>" +
-                                   std::to_string(workstation.id))
-                           .value_or("0") != "0";
-            },
-            seconds(30));
-        EXPECT_TRUE(waiting) << "the upgrade never waited";
-        workstation.session.exec("USE baza");
+        gate.exec("UNLOCK TABLES");
         const Outcome outcome = run.get();
         const auto took = steady_clock::now() - start;
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_LT(took, seconds(30 + 15));
-        EXPECT_GE(took, seconds(29));
+        EXPECT_GE(took, seconds(29)) << "the wait lasted its bound";
         EXPECT_EQ(outcome.err.rfind(c.where, 0), 0u) << outcome.err;
         EXPECT_TRUE(contains(outcome.err, "The table " + c.table + " was held for 30 s"))
             << outcome.err;
-        EXPECT_TRUE(contains(outcome.err, "user 'root' from 'localhost', database baza"))
+        EXPECT_TRUE(contains(outcome.err, "user 'root' from 'localhost', database baza, Sleep"))
             << outcome.err;
         EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), Value("19.10.01"));
+        std::cout << "[ ended after " << std::chrono::duration_cast<seconds>(took).count()
+                  << " s ] " << outcome.err;
 
         workstation.close();
         const Outcome next = dbupgrade({"--run"});

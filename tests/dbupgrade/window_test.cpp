@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -326,6 +327,72 @@ TEST_F(WindowTest, UpToDateInstallationIsLeftAsItWas) {
     EXPECT_EQ(told,
               std::vector<std::string>{"baza: already at 19.11.04\nbaza1: already at 19.11.04\n"});
     EXPECT_EQ(dbupgrade::test::differences(everything(), before), std::vector<std::string>{});
+}
+
+// Refusals before the first statement: the window says why, changes nothing
+// and keeps its button, so that the operator can try again once the reason is
+// gone, or leave with Esc.
+TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> statements; // of another session
+        std::string said;                    // the start of the message
+        std::string names;                   // a part of it
+    };
+    const std::vector<Case> cases = {
+        {"the application open",
+         {"USE baza", "LOCK TABLES lica READ"},
+         "The application is still open",
+         "user 'root' from 'localhost', database baza, Sleep"},
+        {"another upgrade running",
+         {"SELECT GET_LOCK('baza-tools.dbupgrade', 0)"},
+         "Another upgrade is running on this server (user 'root' from 'localhost', no database",
+         "This one changed nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin);
+        const auto before = dbupgrade::test::dumpInstallation(admin);
+        auto other = std::make_unique<AdminDb>();
+        for (const std::string& statement : c.statements)
+            other->exec(statement);
+        baza::test::CapturedReports reports;
+        UpgradeWindow w(files);
+        w.show();
+        auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
+        button->click();
+        const std::string said = reports.only();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_NE(said.find(c.names), std::string::npos) << said;
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_TRUE(w.findChild<QLabel*>("Label2")->isEnabled());
+        EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+                  std::vector<std::string>{});
+
+        // Once the other session has gone, the same window upgrades.
+        other.reset();
+        reports.clear();
+        button->click();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.exitCode(), 0);
+        EXPECT_EQ(version(), Value("19.11.04"));
+    }
+}
+
+TEST_F(WindowTest, EscapeLeavesARefusedWindowWithOne) {
+    AdminDb other;
+    other.exec("USE baza1");
+    baza::test::CapturedReports reports;
+    UpgradeWindow w(files);
+    w.show();
+    w.findChild<QPushButton*>("LMDSpeedButton1")->click();
+    EXPECT_EQ(reports.only().rfind("The application is still open", 0), 0u);
+    pressEscape(w);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 1);
+    EXPECT_EQ(version(), Value("19.10.01"));
 }
 
 TEST_F(WindowTest, NoWindowWithoutConnection) {
