@@ -84,6 +84,27 @@ TEST_F(ServerSetup, AccountThatCannotSeeEveryDatabaseIsRefused) {
     EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
 }
 
+// Without the PROCESS privilege the account sees only its own sessions: the
+// run says that it could not check for the open application and goes on.
+TEST_F(ServerSetup, AccountWithoutProcessPrivilegeIsToldAndUpgrades) {
+    dbupgrade::test::loadInstallation(admin);
+    grant("ALL ON baza.*");
+    grant("ALL ON baza1.*");
+    grant("ALL ON test.*");
+    grant("SHOW DATABASES ON *.*");
+    baza::test::AdminDb unseen;
+    unseen.exec("USE baza1");
+    const Outcome run = asAccount({"--run"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.rfind(std::string("The account '") + kUser +
+                                "'@'localhost' lacks the PROCESS privilege",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "could not be checked")) << run.err;
+    EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
+}
+
 // A probe refused for a missing right is no "missing change": --check ends
 // with the server's message and 2 instead of reporting the step as pending.
 TEST_F(ServerSetup, CheckEndsWithTwoOnAProbeErrorOtherThanAMissingTable) {
