@@ -105,6 +105,25 @@ TEST_F(ServerSetup, AccountWithoutProcessPrivilegeIsToldAndUpgrades) {
     EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
 }
 
+// A step refused by the server names the database, the step and its component.
+TEST_F(ServerSetup, RefusedStepSaysWhere) {
+    dbupgrade::test::loadInstallation(admin);
+    grant("ALL ON baza.*");
+    grant("ALL ON test.*");
+    grant("SHOW DATABASES, PROCESS ON *.*");
+    // Everything on `baza1` but altering `sbroj`.
+    for (const auto& row : admin.rows("SELECT table_name FROM information_schema.tables WHERE "
+                                      "table_schema='baza1'"))
+        grant((*row[0] == "sbroj" ? std::string("SELECT, INSERT, UPDATE, DELETE") : "ALL") +
+              " ON `baza1`.`" + *row[0] + "`");
+    grant("CREATE, CREATE VIEW ON baza1.*");
+    const Outcome run = asAccount({"--run"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, std::string("baza1, step 16 (AlterSbroj1): ALTER command denied to user '") +
+                           kUser + "'@'localhost' for table `baza1`.`sbroj`.\n");
+    EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.10.01"}}));
+}
+
 // A probe refused for a missing right is no "missing change": --check ends
 // with the server's message and 2 instead of reporting the step as pending.
 TEST_F(ServerSetup, CheckEndsWithTwoOnAProbeErrorOtherThanAMissingTable) {
