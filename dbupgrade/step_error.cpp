@@ -26,8 +26,7 @@ StepError::StepError(std::string database, int position, std::string component,
 
 StepError::StepError(std::string database, int position, std::string component,
                      const baza::DbError& cause, const std::string& addition)
-    : baza::DbError(placed(database, position, component, cause.what()) + addition,
-                     cause.code()),
+    : baza::DbError(placed(database, position, component, cause.what()) + addition, cause.code()),
       database_(std::move(database)), position_(position), component_(std::move(component)),
       cause_(cause.what()) {}
 

@@ -42,8 +42,8 @@ class StepError : public baza::DbError {
     // `position` 0: not one of the numbered steps.
     StepError(std::string database, int position, std::string component,
               const baza::DbError& cause);
-    StepError(std::string database, int position, std::string component,
-              const baza::DbError& cause, const std::string& addition);
+    StepError(std::string database, int position, std::string component, const baza::DbError& cause,
+              const std::string& addition);
 
     const std::string& database() const { return database_; }
     int position() const { return position_; }

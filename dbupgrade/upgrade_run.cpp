@@ -7,6 +7,7 @@
 #include <account_rights.h>
 #include <db_error.h>
 
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -76,10 +77,20 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
 void UpgradeRun::takeLock() {
     if (!lock_)
         lock_ = std::make_unique<baza::ServerLock>(session_.mainConnection(), kUpgradeLockName);
-    if (lock_->tryAcquire())
-        return;
+    // A holder that the process list no longer shows may have given the lock
+    // back in the meantime (a run that just ended), so that is tried again.
+    std::optional<baza::ServerSession> holder;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (lock_->tryAcquire())
+            return;
+        holder = lock_->holder();
+        if (holder)
+            break;
+    }
     std::string text = "Another upgrade is running on this server";
-    if (const auto holder = lock_->holder())
+    if (holder)
         text += " (" + baza::describe(*holder) + ")";
     throw Refusal(text + ". This one changed nothing; start it again when the other has "
                          "finished.");
@@ -163,11 +174,11 @@ std::string openApplicationReport(UpgradeSession& session) {
     std::string text;
     if (!baza::seesEverySession(session.mainConnection()))
         text += cannotSeeSessionsText(session.mainConnection()) + "\n";
-    const auto sessions = baza::sessionsOnDatabases(session.mainConnection(),
-                                                    upgradedDatabases(), ownConnectionIds(session));
+    const auto sessions = baza::sessionsOnDatabases(session.mainConnection(), upgradedDatabases(),
+                                                    ownConnectionIds(session));
     if (!sessions.empty())
-        text += "The application is still open; an upgrade would not start.\n" +
-                sessionsText(sessions);
+        text +=
+            "The application is still open; an upgrade would not start.\n" + sessionsText(sessions);
     return text;
 }
 

@@ -129,9 +129,8 @@ std::vector<PassResult> UpgradeSequence::run() {
     std::vector<PassResult> results;
     results.push_back(runPass(bazaPass()));
     const std::string database = components_.mainConnection().database();
-    const bool hasBaza1 = betweenSteps(database, "Baza1Set", [&] {
-        return !baza::isMissing(components_.query("Baza1Set"));
-    });
+    const bool hasBaza1 = betweenSteps(
+        database, "Baza1Set", [&] { return !baza::isMissing(components_.query("Baza1Set")); });
     if (hasBaza1) {
         betweenSteps("baza1", "MyConnection1", [&] {
             components_.mainConnection().switchDatabase("baza1");

@@ -266,8 +266,8 @@ TEST_F(CommandLineTest, RunStopsAtTheFirstErrorWithItsMessageAndOne) {
     const std::vector<Case> cases = {
         {"ALTER TABLE baza.fakturi DROP COLUMN izjava",
          "baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'\n", "0"},
-        {"DROP TABLE baza1.ima7l", "baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist.\n",
-         "19"},
+        {"DROP TABLE baza1.ima7l",
+         "baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist.\n", "19"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);

@@ -106,7 +106,10 @@ const std::vector<OpenCase>& openCases() {
          {"UPDATE sbroj SET stproforma=stproforma WHERE Id=1"},
          true,
          "database baza"},
-        {"holding lica locked", {"USE baza", "LOCK TABLES lica READ"}, false, "database baza, Sleep"},
+        {"holding lica locked",
+         {"USE baza", "LOCK TABLES lica READ"},
+         false,
+         "database baza, Sleep"},
     };
     return cases;
 }

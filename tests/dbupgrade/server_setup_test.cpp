@@ -163,10 +163,10 @@ TEST_F(ServerSetup, StampStaysWhenInitConnectTurnsAutocommitOff) {
     admin.exec("SET GLOBAL init_connect='SET autocommit=0'");
     // The account's plain sessions do start with autocommit off.
     {
-        FILE* client = popen(("mariadb --defaults-file=" + optionFile +
-                              " -N -B -e 'SELECT @@autocommit' 2>&1")
-                                 .c_str(),
-                             "r");
+        FILE* client =
+            popen(("mariadb --defaults-file=" + optionFile + " -N -B -e 'SELECT @@autocommit' 2>&1")
+                      .c_str(),
+                  "r");
         ASSERT_NE(client, nullptr);
         char buffer[64] = {};
         const size_t n = fread(buffer, 1, sizeof buffer - 1, client);
