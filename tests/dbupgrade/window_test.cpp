@@ -23,11 +23,15 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using baza::Value;
@@ -393,6 +397,94 @@ TEST_F(WindowTest, EscapeLeavesARefusedWindowWithOne) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.exitCode(), 1);
     EXPECT_EQ(version(), Value("19.10.01"));
+}
+
+// An account that cannot see `baza1` is refused before anything changes.
+TEST_F(WindowTest, AccountThatCannotSeeEveryDatabaseIsRefused) {
+    const std::string user = "upgrade_window_op", password = "Window-Op-4471";
+    admin.exec("DROP USER IF EXISTS '" + user + "'@'localhost'");
+    admin.exec("CREATE USER '" + user + "'@'localhost' IDENTIFIED BY '" + password + "'");
+    admin.exec("GRANT ALL ON baza.* TO '" + user + "'@'localhost'");
+    admin.exec("GRANT ALL ON test.* TO '" + user + "'@'localhost'");
+    const std::string account = *baza::test::accountSettings(user, password).optionFile;
+    const std::string scratch = *baza::test::scratchSettings().optionFile;
+    const auto before = dbupgrade::test::dumpInstallation(admin);
+    baza::test::CapturedReports reports;
+    setenv("BAZA_TOOLS_CONFIG", account.c_str(), 1);
+    auto w = std::make_unique<UpgradeWindow>(files);
+    setenv("BAZA_TOOLS_CONFIG", scratch.c_str(), 1);
+    w->show();
+    auto* button = w->findChild<QPushButton*>("LMDSpeedButton1");
+    button->click();
+    const std::string said = reports.only();
+    EXPECT_NE(said.find("SHOW DATABASES"), std::string::npos) << said;
+    EXPECT_NE(said.find("'" + user + "'@'localhost'"), std::string::npos) << said;
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+              std::vector<std::string>{});
+    w.reset();
+    admin.exec("DROP USER '" + user + "'@'localhost'");
+    std::remove(account.c_str());
+}
+
+// A table locked by a session that came after the checks ends the upgrade
+// after 30 s; the box says where and who, and a later window finishes it.
+TEST_F(WindowTest, LockHeldAfterTheStartEndsTheUpgradeSayingWhereAndWho) {
+    // A gate on no database holds `Norma` until the upgrade waits at its first
+    // statement; then the workstation locks `sbroj` and the gate opens.
+    AdminDb gate;
+    gate.exec("LOCK TABLES baza.Norma WRITE");
+    const std::string gateId = *gate.scalar("SELECT CONNECTION_ID()");
+    std::unique_ptr<AdminDb> workstation;
+    std::atomic<bool> upgradeWaited{false};
+    std::thread opener([&] {
+        AdminDb watcher;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!upgradeWaited && std::chrono::steady_clock::now() < end) {
+            upgradeWaited = watcher
+                                .scalar("SELECT COUNT(*) FROM information_schema.processlist "
+                                        "WHERE state LIKE 'Waiting for table%' AND id<>" +
+                                        gateId)
+                                .value_or("0") != "0";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        workstation = std::make_unique<AdminDb>();
+        workstation->exec("USE baza");
+        workstation->exec("LOCK TABLES sbroj READ");
+        gate.exec("UNLOCK TABLES");
+    });
+    baza::test::CapturedReports reports;
+    // The window left open would count as a session on the databases.
+    auto w = std::make_unique<UpgradeWindow>(files);
+    w->show();
+    auto* button = w->findChild<QPushButton*>("LMDSpeedButton1");
+    const auto start = std::chrono::steady_clock::now();
+    button->click();
+    const auto took = std::chrono::steady_clock::now() - start;
+    opener.join();
+    EXPECT_TRUE(upgradeWaited);
+    EXPECT_LT(took, std::chrono::seconds(30 + 15));
+    const std::string said = reports.only();
+    EXPECT_EQ(said.rfind("baza, step 16 (AlterSbroj): Lock wait timeout exceeded", 0), 0u) << said;
+    EXPECT_NE(said.find("The table sbroj was held for 30 s"), std::string::npos) << said;
+    EXPECT_NE(said.find("user 'root' from 'localhost', database baza, Sleep"), std::string::npos)
+        << said;
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(version(), Value("19.10.01"));
+    pressEscape(*w);
+    EXPECT_EQ(w->exitCode(), 1);
+    w.reset();
+
+    workstation.reset();
+    reports.clear();
+    UpgradeWindow again(files);
+    again.show();
+    again.findChild<QPushButton*>("LMDSpeedButton1")->click();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_EQ(version(), Value("19.11.04"));
 }
 
 TEST_F(WindowTest, NoWindowWithoutConnection) {
