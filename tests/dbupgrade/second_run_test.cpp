@@ -44,6 +44,9 @@ TEST_F(SecondRun, RunOnAnUpToDateInstallationChangesNothing) {
     const auto before = everything();
     ASSERT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.Norma"), Value("2"));
 
+    // The application may stay open: nothing is to run.
+    baza::test::AdminDb workstation;
+    workstation.exec("USE baza");
     dbupgrade::test::GeneralLog log(admin);
     const auto run = dbupgrade({"--run"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
