@@ -2,6 +2,8 @@
 
 #include <sql_text.h>
 
+#include <cctype>
+#include <sstream>
 #include <stdexcept>
 
 namespace dbupgrade {
@@ -316,6 +318,39 @@ const Entry& entry(std::string_view name) {
 std::string_view baza1Counterpart(std::string_view name) {
     const Entry& e = entry(name);
     return e.twin.empty() ? std::string_view(e.name) : std::string_view(e.twin);
+}
+
+} // namespace dbupgrade
+
+namespace dbupgrade {
+
+std::string tableOf(std::string_view name) {
+    const Entry& e = entry(name);
+    std::string text;
+    for (const std::string& line : e.lines)
+        text += line + "\n";
+    // A probe of information_schema is about the table its condition names.
+    if (const size_t at = text.find("table_name='"); at != std::string::npos) {
+        const size_t start = at + 12;
+        return text.substr(start, text.find('\'', start) - start);
+    }
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        std::string upper = word;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper != "TABLE" && upper != "INTO" && upper != "FROM" && upper != "UPDATE" &&
+            upper != "TRUNCATE" && upper != "VIEW")
+            continue;
+        std::string table;
+        if (!(words >> table))
+            break;
+        std::erase(table, '`');
+        while (!table.empty() && (table.back() == '(' || table.back() == ';'))
+            table.pop_back();
+        return table;
+    }
+    return {};
 }
 
 } // namespace dbupgrade

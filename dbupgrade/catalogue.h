@@ -39,4 +39,9 @@ const Entry& entry(std::string_view name);
 // twin, or the entry itself when it has none.
 std::string_view baza1Counterpart(std::string_view name);
 
+// The table (or view) that an entry works on, as its text names it:
+// "sbroj" for AlterSbroj and qStranski, the probed table for a column probe.
+// Empty when the text names none.
+std::string tableOf(std::string_view name);
+
 } // namespace dbupgrade

@@ -111,4 +111,30 @@ TEST(Catalogue, TextsAreJoinedWithCrLfAndFitCp1251) {
         std::string("INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('RS', '").size());
 }
 
+// The table a lock wait is reported under, read from each kind of text.
+TEST(Catalogue, TableOfAnEntryIsTheOneItsTextNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"truncnorma", "Norma"},
+        {"HR", "zemja"},
+        {"ci", "ci"},
+        {"ci1", "ci"},
+        {"ci1014", "ci"},
+        {"alterol", "lica"},
+        {"AlterSbroj", "sbroj"},
+        {"AlterSbroj1", "sbroj"},
+        {"qStranski", "sbroj"},
+        {"qFirmi", "stfirmi"},
+        {"AlterS", "sbroj"},
+        {"cmdOperacii", "operacii"},
+        {"InsertOperacii1", "operacii"},
+        {"CreateFakUslugi", "fakturiuslugi"},
+        {"qryNOK1", "kurs"},
+        {"qryUslugi", "fakturiuslugi"},
+        {"ver", "ver"},
+        {"Baza1Set", "information_schema.schemata"},
+    };
+    for (const auto& [name, table] : cases)
+        EXPECT_EQ(dbupgrade::tableOf(name), table) << name;
+}
+
 } // namespace
