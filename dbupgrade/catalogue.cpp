@@ -18,7 +18,7 @@ class Builder {
     // A probe of one schema, with its twin for `baza1`: the same text with
     // 'baza1' in the schema condition.
     void schemaProbe(const std::string& name, const Lines& lines) {
-        add(name, Kind::Probe, lines, On::MyConnection1, name + "1");
+        add(name, Kind::Probe, lines, On::MainDatabase, name + "1");
         add(name + "1", Kind::Probe, baza::inSchema(lines, "baza1"));
     }
     // A probe, query or statement that names no schema and serves both passes.
@@ -29,11 +29,11 @@ class Builder {
     }
     // A statement with a twin for `baza1` of the same text.
     void twinnedStatement(const std::string& name, const Lines& lines) {
-        add(name, Kind::Statement, lines, On::MyConnection1, name + "1");
+        add(name, Kind::Statement, lines, On::MainDatabase, name + "1");
         add(name + "1", Kind::Statement, lines);
     }
     void add(const std::string& name, Kind kind, const Lines& lines,
-             On connection = On::MyConnection1, const std::string& twin = {}) {
+             On connection = On::MainDatabase, const std::string& twin = {}) {
         entries_.push_back({name, kind, lines, connection, twin});
     }
 
@@ -297,7 +297,7 @@ std::vector<Entry> build() {
     b.twinnedStatement("CreateFakUslugi", kCreateFakUslugi);
 
     // The version table lives in `test`, on the second connection.
-    b.add("ver", Kind::Query, {"select ver from ver"}, On::MyConnection2);
+    b.add("ver", Kind::Query, {"select ver from ver"}, On::VersionTable);
     return std::move(b).entries();
 }
 

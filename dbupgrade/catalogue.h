@@ -16,15 +16,15 @@ enum class Kind {
 
 // Which of the window's two connections an entry runs on.
 enum class On {
-    MyConnection1, // `baza`, later `baza1`
-    MyConnection2, // `test`, for the version table alone
+    MainDatabase, // MyConnection1: `baza`, later `baza1`
+    VersionTable, // MyConnection2: `test`, for the version table alone
 };
 
 struct Entry {
     std::string name;
     Kind kind;
     std::vector<std::string> lines;
-    On connection = On::MyConnection1;
+    On connection = On::MainDatabase;
     // The entry's twin for the `baza1` pass; empty when the entry serves both.
     std::string twin;
 };

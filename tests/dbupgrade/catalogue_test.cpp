@@ -32,7 +32,7 @@ TEST(Catalogue, NamesAreUniqueAndEveryStepFindsItsComponents) {
     EXPECT_EQ(dbupgrade::bazaPass().size(), 27u);
     EXPECT_EQ(dbupgrade::baza1Pass().size(), 26u);
     EXPECT_THROW(dbupgrade::entry("nosuch"), std::out_of_range);
-    EXPECT_EQ(dbupgrade::entry("ver").connection, dbupgrade::On::MyConnection2);
+    EXPECT_EQ(dbupgrade::entry("ver").connection, dbupgrade::On::VersionTable);
 }
 
 // The second pass runs the twins where there are any and the shared entries
