@@ -29,7 +29,7 @@ using namespace tariffload::test;
 
 namespace {
 
-// What the window shows, and the clicks from code, as the window wires them.
+// What the window shows.
 class FakeView : public LoaderView {
   public:
     void setMarker(const std::string& text) override { marker_ = text; }
@@ -47,18 +47,12 @@ class FakeView : public LoaderView {
             onProgress(barChanges);
     }
     void disableDriver() override { driverDisabled = true; }
-    void startBaza1Run() override {
-        ++baza1Runs;
-        baza::runHandler([&] { loader->loadBaza1(); });
-    }
     void closeWindow() override { ++closes; }
 
-    Loader* loader = nullptr;
     std::string marker_ = "Label1";
     int bar = 0;
     int barChanges = 0;
     bool driverDisabled = false;
-    int baza1Runs = 0;
     int closes = 0;
     std::function<void(int)> onProgress;
 };
@@ -70,10 +64,9 @@ struct Start {
         : conn("MyConnection1", "baza", baza::SqlMode::Lenient, std::move(settings)) {
         conn.connect();
         loader = std::make_unique<Loader>(conn, data, view);
-        view.loader = loader.get();
     }
     void run() {
-        baza::runHandler([&] { loader->loadBaza(); });
+        baza::runHandler([&] { loader->load(); });
     }
     baza::Connection conn;
     FakeView view;
@@ -157,15 +150,16 @@ TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
     }
 
     if (c.baza1 == Db::Absent) {
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::s2)), 0)
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("s2"))), 0)
             << "baza1 probed";
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::s1)), 1);
-        EXPECT_EQ(start.view.baza1Runs, 0);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("s1"))), 1);
+        EXPECT_EQ(start.conn.database(), "baza");
     } else if (c.baza1 == Db::Fresh && !c.error) {
-        EXPECT_EQ(start.view.baza1Runs, 1);
+        // Only the baza1 run moves the connection to baza1.
+        EXPECT_EQ(start.conn.database(), "baza1");
         expectMerged(admin, "baza1", data);
     } else {
-        EXPECT_EQ(start.view.baza1Runs, 0);
+        EXPECT_EQ(start.conn.database(), "baza");
         EXPECT_EQ(tarifiRows(admin, "baza1"), baza1Before);
         EXPECT_FALSE(tableExists(admin, "baza1", "tarifa2019"));
     }
@@ -294,7 +288,7 @@ TEST(ServerClaim, AnotherLoadRunningStopsTheStartBeforeAnything) {
     EXPECT_NE(text.find("this start changes nothing"), std::string::npos) << text;
     for (const std::string& statement : sent)
         EXPECT_EQ(statement.rfind("SELECT", 0), 0u) << statement;
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::qBaza1)), 0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("qBaza1"))), 0);
     EXPECT_EQ(start.view.marker(), "Label1");
     EXPECT_FALSE(start.view.driverDisabled);
     EXPECT_EQ(start.view.closes, 0);
@@ -379,7 +373,6 @@ TEST(Driver, ErrorInTheBaza1RunLeavesTheConnectionOnBaza1) {
     ASSERT_EQ(reports.all().size(), 1u);
     EXPECT_EQ(reports.all()[0].text, "Duplicate column name 'cs2018'");
     EXPECT_EQ(start.view.marker(), "2");
-    EXPECT_EQ(start.view.baza1Runs, 1);
     EXPECT_EQ(start.view.bar, 20);
     EXPECT_EQ(start.view.closes, 0);
     EXPECT_EQ(start.conn.database(), "baza1");
@@ -400,15 +393,14 @@ TEST(Driver, EachProbeRunsOnceBeforeTheRunItDecides) {
     const std::vector<std::string> sent =
         statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
-    ASSERT_EQ(start.view.baza1Runs, 1);
-    const std::vector<std::pair<const char*, const catalogue::Lines*>> probes = {
-        {"qBaza1", &catalogue::qBaza1}, {"s1", &catalogue::s1}, {"s2", &catalogue::s2}};
-    for (const auto& [name, probe] : probes)
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(*probe)), 1) << name;
+    ASSERT_EQ(start.conn.database(), "baza1") << "no baza1 run";
+    for (const char* probe : {"qBaza1", "s1", "s2"})
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::lines(probe))), 1)
+            << probe;
     // s2 came before the switch to baza1 and its staging.
-    const auto s2At = std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::s2));
+    const auto s2At = std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("s2")));
     const auto createAt =
-        std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::CreateTarifi));
+        std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("CreateTarifi")));
     EXPECT_LT(s2At, createAt);
 }
 
@@ -472,7 +464,7 @@ std::vector<std::vector<Value>> referenceLoad(baza::test::AdminDb& admin) {
     loadInterruptFixture(admin, "tl_reference");
     baza::Connection conn("MyConnection1", "tl_reference", baza::SqlMode::Lenient,
                           baza::test::scratchSettings());
-    baza::Statement(conn, "CreateTarifi", catalogue::CreateTarifi).execute();
+    catalogue::statement(conn, "CreateTarifi").execute();
     baza::Statement(conn, "InsertTarifi", shippedData().insertLines()).execute();
     TariffMerge(conn).run({}, TariffMerge::StepOrder::BeforeMove);
     auto rows = tarifiRows(admin, "tl_reference");
