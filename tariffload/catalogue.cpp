@@ -7,19 +7,24 @@
 namespace tariffload::catalogue {
 namespace {
 
-// "Is this there?" in `baza`: the column y2019 of tarifi, the staging table.
-const Lines columnProbe = {
-    "SELECT *",
-    "FROM information_schema.columns",
-    "WHERE table_schema='baza' AND table_name='tarifi' AND column_name='y2019'",
-};
-const Lines stagingProbe = {
-    "SELECT *",
-    "FROM information_schema.columns",
-    "WHERE table_schema='baza' AND table_name='tarifa2019'",
+struct Entry {
+    std::string name;
+    Lines lines;
 };
 
+// The staging table, the merge into tarifi, the probes.
 std::vector<Entry> build() {
+    // "Is this there?" in `baza`: the column y2019 of tarifi, the staging table.
+    const Lines columnProbe = {
+        "SELECT *",
+        "FROM information_schema.columns",
+        "WHERE table_schema='baza' AND table_name='tarifi' AND column_name='y2019'",
+    };
+    const Lines stagingProbe = {
+        "SELECT *",
+        "FROM information_schema.columns",
+        "WHERE table_schema='baza' AND table_name='tarifa2019'",
+    };
     return {
         // Staging table.
         {"CreateTarifi",
@@ -87,12 +92,12 @@ std::vector<Entry> build() {
     };
 }
 
-} // namespace
-
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all = build();
     return all;
 }
+
+} // namespace
 
 const Lines& lines(std::string_view name) {
     for (const Entry& e : entries())

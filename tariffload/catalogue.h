@@ -18,14 +18,6 @@ namespace tariffload::catalogue {
 
 using Lines = std::vector<std::string>;
 
-struct Entry {
-    std::string name;
-    Lines lines;
-};
-
-// All entries: the staging table, the merge into tarifi, the probes.
-const std::vector<Entry>& entries();
-
 // The lines of the entry of that name; raises std::out_of_range for an unknown name.
 const Lines& lines(std::string_view name);
 

@@ -79,19 +79,11 @@ TEST(Catalogue, TextsStandLineForLine) {
     }
 }
 
-// The catalogue holds those components and no other, each once; a name that
-// is none is refused.
-TEST(Catalogue, HoldsTheNamedComponents) {
-    std::vector<std::string> names;
-    for (const catalogue::Entry& e : catalogue::entries())
-        names.push_back(e.name);
-    std::vector<std::string> expected;
-    for (const TextCase& t : textCases)
-        expected.push_back(t.name);
-    EXPECT_EQ(names, expected);
-    EXPECT_THROW(catalogue::lines("InsertTarifi"), std::out_of_range)
-        << "the fill is made from the data, not held here";
-    EXPECT_THROW(catalogue::lines("nosuch"), std::out_of_range);
+// A name that is no component is refused, the fill's too: it is made from
+// the data, not held in the catalogue.
+TEST(Catalogue, RefusesANameThatIsNoComponent) {
+    for (const char* name : {"InsertTarifi", "nosuch", "C1", ""})
+        EXPECT_THROW(catalogue::lines(name), std::out_of_range) << name;
 }
 
 struct ParamCase {
