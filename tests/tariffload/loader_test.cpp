@@ -29,6 +29,14 @@ using namespace tariffload::test;
 
 namespace {
 
+// A component's text as the server's general log shows it: without the
+// trailing blanks (those of CreateTarifi's last line).
+std::string loggedText(const char* name) {
+    std::string text = baza::joinLines(catalogue::lines(name));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 // What the window shows.
 class FakeView : public LoaderView {
   public:
@@ -150,9 +158,8 @@ TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
     }
 
     if (c.baza1 == Db::Absent) {
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("s2"))), 0)
-            << "baza1 probed";
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("s1"))), 1);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), loggedText("s2")), 0) << "baza1 probed";
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), loggedText("s1")), 1);
         EXPECT_EQ(start.conn.database(), "baza");
     } else if (c.baza1 == Db::Fresh && !c.error) {
         // Only the baza1 run moves the connection to baza1.
@@ -288,7 +295,7 @@ TEST(ServerClaim, AnotherLoadRunningStopsTheStartBeforeAnything) {
     EXPECT_NE(text.find("this start changes nothing"), std::string::npos) << text;
     for (const std::string& statement : sent)
         EXPECT_EQ(statement.rfind("SELECT", 0), 0u) << statement;
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("qBaza1"))), 0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), loggedText("qBaza1")), 0);
     EXPECT_EQ(start.view.marker(), "Label1");
     EXPECT_FALSE(start.view.driverDisabled);
     EXPECT_EQ(start.view.closes, 0);
@@ -395,13 +402,46 @@ TEST(Driver, EachProbeRunsOnceBeforeTheRunItDecides) {
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     ASSERT_EQ(start.conn.database(), "baza1") << "no baza1 run";
     for (const char* probe : {"qBaza1", "s1", "s2"})
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::lines(probe))), 1)
-            << probe;
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), loggedText(probe)), 1) << probe;
     // s2 came before the switch to baza1 and its staging.
-    const auto s2At = std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("s2")));
-    const auto createAt =
-        std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::lines("CreateTarifi")));
+    const auto s2At = std::find(sent.begin(), sent.end(), loggedText("s2"));
+    const auto createAt = std::find(sent.begin(), sent.end(), loggedText("CreateTarifi"));
+    ASSERT_NE(createAt, sent.end()) << "baza1 not staged";
     EXPECT_LT(s2At, createAt);
+}
+
+// The driver's statements over both databases, by component name, in the
+// order they reach the server: the baza run, then the probe of baza1 and its
+// run, inside the load lock. The per-row statements of the walks are left out.
+TEST(Driver, RunsBothDatabasesInOneOrderInsideTheLock) {
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", Db::Fresh);
+    prepare(admin, "baza1", Db::Fresh);
+    Start start(smallData());
+    baza::test::CapturedReports reports;
+    const std::vector<std::string> sent =
+        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    std::vector<std::string> names;
+    for (const std::string& text : sent) {
+        if (text.rfind("INSERT INTO `tarifa2019` VALUES", 0) == 0)
+            names.push_back("InsertTarifi");
+        else if (text.find("_LOCK('baza-tools.tariffload'") != std::string::npos)
+            names.push_back(text.substr(7, text.find('(') - 7));
+        for (const char* name : {"qBaza1", "s1", "t1", "s2", "t2", "drop", "CreateTarifi", "c1",
+                                 "c2", "dopolna", "q2019", "qTarifi", "qTarifaCollation"})
+            if (text == loggedText(name))
+                names.push_back(name);
+    }
+    const std::vector<std::string> run = {"drop",    "CreateTarifi", "InsertTarifi",
+                                          "c1",      "c2",           "qTarifaCollation",
+                                          "qTarifi", "dopolna",      "drop"};
+    std::vector<std::string> expected = {"GET_LOCK", "qBaza1", "s1"};
+    expected.insert(expected.end(), run.begin(), run.end());
+    expected.push_back("s2");
+    expected.insert(expected.end(), run.begin(), run.end());
+    expected.push_back("RELEASE_LOCK");
+    EXPECT_EQ(names, expected);
 }
 
 // A staging table left by a run that failed before c1 no longer blocks the
