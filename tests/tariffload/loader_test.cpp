@@ -76,6 +76,10 @@ struct Start {
     void run() {
         baza::runHandler([&] { loader->load(); });
     }
+    // Runs and gives the statements the connection sent, from the general log.
+    std::vector<std::string> runLogged(baza::test::AdminDb& admin) {
+        return statementsSentBy(admin, mysql_thread_id(conn.handle()), [&] { run(); });
+    }
     baza::Connection conn;
     FakeView view;
     std::unique_ptr<Loader> loader;
@@ -130,7 +134,7 @@ TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
     // Without baza1, the statements sent tell that baza1 is never probed.
     std::vector<std::string> sent;
     if (c.baza1 == Db::Absent)
-        sent = statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+        sent = start.runLogged(admin);
     else
         start.run();
 
@@ -196,8 +200,7 @@ TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
     prepare(admin, "baza1", Db::Loaded);
     Start start(smallData());
     baza::test::CapturedReports reports;
-    const std::vector<std::string> sent =
-        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    const std::vector<std::string> sent = start.runLogged(admin);
     EXPECT_TRUE(reports.empty());
     std::vector<std::string> writes, reads;
     for (const std::string& text : sent) {
@@ -285,8 +288,7 @@ TEST(ServerClaim, AnotherLoadRunningStopsTheStartBeforeAnything) {
 
     baza::test::CapturedReports reports;
     Start start(smallData());
-    const std::vector<std::string> sent =
-        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    const std::vector<std::string> sent = start.runLogged(admin);
     const std::string text = reports.only();
     EXPECT_EQ(text.rfind("Another tariff load is running on this server (user 'root' from '", 0),
               0u)
@@ -397,8 +399,7 @@ TEST(Driver, EachProbeRunsOnceBeforeTheRunItDecides) {
     prepare(admin, "baza1", Db::Fresh);
     Start start(smallData());
     baza::test::CapturedReports reports;
-    const std::vector<std::string> sent =
-        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    const std::vector<std::string> sent = start.runLogged(admin);
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     ASSERT_EQ(start.conn.database(), "baza1") << "no baza1 run";
     for (const char* probe : {"qBaza1", "s1", "s2"})
@@ -419,8 +420,7 @@ TEST(Driver, RunsBothDatabasesInOneOrderInsideTheLock) {
     prepare(admin, "baza1", Db::Fresh);
     Start start(smallData());
     baza::test::CapturedReports reports;
-    const std::vector<std::string> sent =
-        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    const std::vector<std::string> sent = start.runLogged(admin);
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     std::vector<std::string> names;
     for (const std::string& text : sent) {
