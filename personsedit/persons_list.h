@@ -118,8 +118,8 @@ class PersonsList {
     template <class Change> void restructure(Change&& change);
     PersonsListObserver& observer() const;
 
-    baza::Connection connection_;
-    baza::Query query_; // the persons list
+    baza::Connection connection_; // kConnectionName
+    baza::Query query_;           // kQueryName, the persons list
     PersonsListObserver* observer_ = nullptr;
 };
 
