@@ -10,15 +10,31 @@
 #include <unistd.h>
 
 namespace baza {
+namespace {
+
+// Read-only, and not handed on to processes started later.
+#ifdef _WIN32
+constexpr int kReadFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+} // namespace
 
 void requireReadableOptionFile(const std::string& path) {
     auto refuse = [&](int error) {
         throw DbError("Cannot read the settings file '" + path +
                       "' named by BAZA_TOOLS_CONFIG: " + std::strerror(error));
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        refuse(errno);
+    const int fd = ::open(path.c_str(), kReadFlags);
+    if (fd < 0) {
+        const int openError = errno;
+        // Windows cannot open a folder as a file and says only "Permission denied".
+        struct stat folder {};
+        const bool isFolder =
+            openError == EACCES && ::stat(path.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+        refuse(isFolder ? EISDIR : openError);
+    }
     struct stat info {};
     int error = 0;
     char byte;
