@@ -22,6 +22,14 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
 
 } // namespace
 
+std::string optionFolderFromEnvironment() {
+    // Connector/C reads MYSQL_HOME only when MARIADB_HOME is not set.
+    const char* folder = std::getenv("MARIADB_HOME");
+    if (!folder)
+        folder = std::getenv("MYSQL_HOME");
+    return folder ? folder : "";
+}
+
 void requireReadableOptionFile(const std::string& path) {
     auto refuse = [&](int error) {
         throw DbError("Cannot read the settings file '" + path +
@@ -50,6 +58,8 @@ void requireReadableOptionFile(const std::string& path) {
         refuse(error);
 }
 
+// The Windows forms of these two are in option_files_windows.cpp.
+#ifndef _WIN32
 void refuseWorldWritableOptionFile(const std::string& path) {
     struct stat info {};
     // Follows links: what counts is the file that would be read.
@@ -67,10 +77,13 @@ void refuseWorldWritableOptionFile(const std::string& path) {
 
 std::vector<std::string> standardOptionFiles() {
     std::vector<std::string> files = {"/etc/my.cnf", "/etc/mysql/my.cnf"};
+    if (const std::string folder = optionFolderFromEnvironment(); !folder.empty())
+        files.push_back(folder + "/my.cnf");
     if (const char* home = std::getenv("HOME"); home && *home)
         files.push_back(std::string(home) + "/.my.cnf");
     return files;
 }
+#endif
 
 void ConnectionSettings::checkFiles() const {
     if (optionFile) {
