@@ -22,12 +22,13 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
 
 } // namespace
 
-std::string optionFolderFromEnvironment() {
-    // Connector/C reads MYSQL_HOME only when MARIADB_HOME is not set.
+std::optional<std::string> optionFolderFromEnvironment() {
+    // Connector/C reads MYSQL_HOME only when MARIADB_HOME is not set; a
+    // variable set but empty still names a folder (the root).
     const char* folder = std::getenv("MARIADB_HOME");
     if (!folder)
         folder = std::getenv("MYSQL_HOME");
-    return folder ? folder : "";
+    return folder ? std::optional<std::string>(folder) : std::nullopt;
 }
 
 void requireReadableOptionFile(const std::string& path) {
@@ -77,8 +78,8 @@ void refuseWorldWritableOptionFile(const std::string& path) {
 
 std::vector<std::string> standardOptionFiles() {
     std::vector<std::string> files = {"/etc/my.cnf", "/etc/mysql/my.cnf"};
-    if (const std::string folder = optionFolderFromEnvironment(); !folder.empty())
-        files.push_back(folder + "/my.cnf");
+    if (const auto folder = optionFolderFromEnvironment())
+        files.push_back(*folder + "/my.cnf");
     if (const char* home = std::getenv("HOME"); home && *home)
         files.push_back(std::string(home) + "/.my.cnf");
     return files;

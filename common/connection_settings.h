@@ -35,8 +35,8 @@ void refuseWorldWritableOptionFile(const std::string& path);
 // folder, in C:\, in the program's own folder, and in %MARIADB_HOME% (else
 // %MYSQL_HOME%).
 std::vector<std::string> standardOptionFiles();
-// The folder named by MARIADB_HOME, else by MYSQL_HOME; empty when neither is.
-std::string optionFolderFromEnvironment();
+// The folder named by MARIADB_HOME, else by MYSQL_HOME; none when neither is set.
+std::optional<std::string> optionFolderFromEnvironment();
 
 // How a program's sessions treat values that do not fit their columns.
 enum class SqlMode {

@@ -110,7 +110,8 @@ std::vector<std::string> standardOptionFiles() {
         add(std::string(buffer, n));
     add("C:");
     add(programFolder());
-    add(optionFolderFromEnvironment());
+    if (const auto folder = optionFolderFromEnvironment())
+        add(*folder);
 
     std::vector<std::string> files;
     for (const std::string& folder : folders)
