@@ -239,7 +239,8 @@ TEST_F(QueryTest, DecimalsAndDatesStayExactUnderADecimalCommaLocale) {
     };
     const std::locale previous = std::locale::global(std::locale(std::locale(), new CommaNumbers));
     const char* cLocale = nullptr;
-    for (const char* name : {"mk_MK.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"})
+    // glibc's names, then the Windows C runtime's.
+    for (const char* name : {"mk_MK.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8", "Macedonian", "German"})
         if ((cLocale = std::setlocale(LC_ALL, name)))
             break;
     ASSERT_TRUE(cLocale) << "scripts/deps generates mk_MK.UTF-8";
