@@ -9,7 +9,7 @@
 # The programs find their data from their own folder (bin/../share/baza-tools),
 # so a build tree, an installed prefix and an unpacked package all work alike.
 #
-# No RPATH: the programs link the static baza_common and otherwise only system
+# No RPATH: the programs link the static baza_data and baza_ui and otherwise only system
 # libraries, which the dynamic loader finds by itself, and CMake gives installed
 # binaries no RPATH unless CMAKE_INSTALL_RPATH names one.
 

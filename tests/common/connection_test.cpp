@@ -1,6 +1,5 @@
 // The connection against the scratch server: character set, SQL mode, database
 // switch, probes and connect failures.
-#include <captured_reports.h>
 #include <connection.h>
 #include <db_error.h>
 #include <query.h>

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
 #include <clocale>
 #include <locale>
 
@@ -245,7 +243,6 @@ TEST_F(QueryTest, DecimalsAndDatesStayExactUnderADecimalCommaLocale) {
             break;
     ASSERT_TRUE(cLocale) << "scripts/deps generates mk_MK.UTF-8";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    QLocale::setDefault(QLocale(QLocale::Macedonian));
 
     admin.exec("CREATE TABLE cache.t (id int AUTO_INCREMENT PRIMARY KEY, cs decimal(5,2), "
                "d date, n decimal(10,4)) ENGINE=MyISAM");
@@ -268,7 +265,6 @@ TEST_F(QueryTest, DecimalsAndDatesStayExactUnderADecimalCommaLocale) {
 
     std::locale::global(previous);
     std::setlocale(LC_ALL, "C");
-    QLocale::setDefault(QLocale::c());
 }
 
 // Another user changes or deletes row 2 (Марко Јовановски) between our read
