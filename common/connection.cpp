@@ -41,9 +41,9 @@ void Connection::connect() {
         lost_ = false;
     }
     // Checked at every connect: a file that went away must not let Connector/C
-    // fall back to the standard option files.
-    if (settings_.optionFile)
-        requireReadableOptionFile(*settings_.optionFile);
+    // fall back to the standard option files, and one made writable by anyone
+    // since the start is not to be trusted either.
+    settings_.checkFiles();
     MYSQL* m = mysql_init(nullptr);
     if (!m)
         throw DbError("MySQL client ran out of memory");
@@ -58,7 +58,7 @@ void Connection::connect() {
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1251");
     if (!mysql_real_connect(m, nullptr, nullptr, nullptr, database_.c_str(), 0, nullptr,
                             CLIENT_FOUND_ROWS)) {
-        DbError error(classicClientText(mysql_errno(m), mysql_error(m)));
+        DbError error(classicClientText(mysql_errno(m), mysql_error(m)), mysql_errno(m));
         mysql_close(m);
         throw error;
     }
@@ -68,6 +68,7 @@ void Connection::connect() {
         if (mysql_set_character_set(mysql_, "cp1251") != 0)
             raiseLastError();
         applySqlMode();
+        applySessionSettings();
     } catch (...) {
         mysql_close(mysql_);
         mysql_ = nullptr;
@@ -104,6 +105,9 @@ void Connection::applySqlMode() {
     for (std::string flag; std::getline(in, flag, ',');) {
         if (flag.empty() || flag == "STRICT_TRANS_TABLES" || flag == "STRICT_ALL_TABLES")
             continue;
+        // The release's view groups loosely, as servers without this flag allow.
+        if (mode_ == SqlMode::Lenient && flag == "ONLY_FULL_GROUP_BY")
+            continue;
         // The programs' texts write a backslash in a literal as "\\" and rely on
         // "\" escaping in LIKE patterns.
         if (flag == "NO_BACKSLASH_ESCAPES")
@@ -124,6 +128,23 @@ void Connection::applySqlMode() {
         joined += flag;
     }
     executeRaw("SET SESSION sql_mode='" + joined + "'");
+}
+
+void Connection::applySessionSettings() {
+    // A server's init_connect may turn autocommit off; every change of ours is
+    // meant to stay, so it must not wait for a commit that never comes.
+    executeRaw("SET SESSION autocommit=1");
+    if (lockWaitTimeout_ > 0) {
+        const std::string seconds = std::to_string(lockWaitTimeout_);
+        executeRaw("SET SESSION lock_wait_timeout=" + seconds +
+                   ", SESSION innodb_lock_wait_timeout=" + seconds);
+    }
+}
+
+void Connection::setLockWaitTimeout(int seconds) {
+    lockWaitTimeout_ = seconds;
+    if (isConnected())
+        applySessionSettings();
 }
 
 void Connection::switchDatabase(const std::string& database) {
@@ -161,14 +182,14 @@ void Connection::executeRaw(const std::string& cp1251Text) {
 
 void Connection::raiseLastError() {
     if (!mysql_)
-        throw DbError("MySQL server has gone away");
+        throw DbError("MySQL server has gone away", CR_SERVER_GONE_ERROR);
     raiseError(mysql_errno(mysql_), mysql_error(mysql_));
 }
 
 void Connection::raiseError(unsigned code, const std::string& text) {
     if (reconnects_ && isLostConnection(code))
         lost_ = true;
-    throw DbError(classicClientText(code, text));
+    throw DbError(classicClientText(code, text), code);
 }
 
 } // namespace baza

@@ -44,6 +44,11 @@ class Connection {
     // when needed; every later statement that names no database works on it.
     void switchDatabase(const std::string& database);
 
+    // Bounds every wait of this connection's sessions for a lock (metadata,
+    // table or row) to `seconds`, now and after every reconnect; 0 leaves the
+    // server's setting.
+    void setLockWaitTimeout(int seconds);
+
     // The live handle, connecting first when needed.
     st_mysql* handle();
 
@@ -59,6 +64,7 @@ class Connection {
 
   private:
     void applySqlMode();
+    void applySessionSettings();
 
     std::string name_;
     std::string database_;
@@ -68,6 +74,7 @@ class Connection {
     unsigned generation_ = 0;
     bool reconnects_ = false;
     bool lost_ = false;
+    int lockWaitTimeout_ = 0;
 };
 
 } // namespace baza

@@ -3,6 +3,7 @@
 #include "db_error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -33,12 +34,43 @@ void requireReadableOptionFile(const std::string& path) {
         refuse(error);
 }
 
+void refuseWorldWritableOptionFile(const std::string& path) {
+    struct stat info {};
+    // Follows links: what counts is the file that would be read.
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    if (info.st_mode & S_IWOTH) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        throw DbError("The settings file '" + path + "' may be written by anyone (mode " + mode +
+                      "), so its server and account cannot be trusted; the mysql client "
+                      "ignores such a file too. Remove the write right of others "
+                      "(chmod o-w) and start again.");
+    }
+}
+
+std::vector<std::string> standardOptionFiles() {
+    std::vector<std::string> files = {"/etc/my.cnf", "/etc/mysql/my.cnf"};
+    if (const char* home = std::getenv("HOME"); home && *home)
+        files.push_back(std::string(home) + "/.my.cnf");
+    return files;
+}
+
+void ConnectionSettings::checkFiles() const {
+    if (optionFile) {
+        requireReadableOptionFile(*optionFile);
+        refuseWorldWritableOptionFile(*optionFile);
+        return;
+    }
+    for (const auto& file : standardOptionFiles())
+        refuseWorldWritableOptionFile(file);
+}
+
 ConnectionSettings ConnectionSettings::fromEnvironment() {
     ConnectionSettings s;
-    if (const char* file = std::getenv("BAZA_TOOLS_CONFIG"); file && *file) {
-        requireReadableOptionFile(file);
+    if (const char* file = std::getenv("BAZA_TOOLS_CONFIG"); file && *file)
         s.optionFile = file;
-    }
+    s.checkFiles();
     return s;
 }
 

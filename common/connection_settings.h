@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace baza {
 
@@ -17,10 +18,19 @@ struct ConnectionSettings {
     // does not exist or cannot be read: Connector/C would silently ignore it
     // and fall back to the standard files, which may reach another server.
     static ConnectionSettings fromEnvironment();
+
+    // Raises DbError naming the file when the named file cannot be read, or
+    // when the file that would be read may be written by anyone.
+    void checkFiles() const;
 };
 
 // Raises DbError naming `path` unless it is a regular file that can be read.
 void requireReadableOptionFile(const std::string& path);
+// Raises DbError naming `path` when it is a file that anyone may write: whoever
+// can write it chooses the server and the account the programs use.
+void refuseWorldWritableOptionFile(const std::string& path);
+// The option files that Connector/C reads when no file is named.
+std::vector<std::string> standardOptionFiles();
 
 // How a program's sessions treat values that do not fit their columns.
 enum class SqlMode {

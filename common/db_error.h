@@ -1,5 +1,6 @@
 // The one error type of the data layer: carries a message exactly as the server,
-// the client library or the data layer gave it (never an error number).
+// the client library or the data layer gave it, and the server's or client's
+// error number, so that callers test the number, never the text.
 #pragma once
 
 #include <stdexcept>
@@ -9,11 +10,25 @@ namespace baza {
 
 class DbError : public std::runtime_error {
   public:
-    explicit DbError(const std::string& message) : std::runtime_error(message) {}
+    explicit DbError(const std::string& message, unsigned code = 0)
+        : std::runtime_error(message), code_(code) {}
+
+    // The server's or client's error number; 0 for an error of our own.
+    unsigned code() const { return code_; }
 
     // Name shown in the start-up error box ("Exception DbError in module ...").
     static constexpr const char* className() { return "DbError"; }
+
+  private:
+    unsigned code_;
 };
+
+// Server error numbers that callers act on.
+namespace server_error {
+constexpr unsigned kNoSuchTable = 1146;
+constexpr unsigned kNoSuchColumn = 1054;
+constexpr unsigned kLockWaitTimeout = 1205;
+} // namespace server_error
 
 // The text of a client or server error as UTF-8, a client error in the words
 // operators know from the MySQL client (Connector/C leaves "MySQL" out of the

@@ -18,6 +18,19 @@ ConnectionSettings scratchSettings() {
     return s;
 }
 
+ConnectionSettings accountSettings(const std::string& user, const std::string& password) {
+    ConnectionSettings s = scratchSettings();
+    std::ifstream in(*s.optionFile);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("user=", 0) != 0 && line.rfind("password=", 0) != 0)
+            out << line << "\n";
+    out << "user=" << user << "\npassword=" << password << "\n";
+    s.optionFile = privatePath("account-" + user + ".cnf");
+    std::ofstream(*s.optionFile) << out.str();
+    return s;
+}
+
 AdminDb::AdminDb() : mysql_(mysql_init(nullptr)) {
     const ConnectionSettings s = scratchSettings();
     mysql_optionsv(mysql_, MYSQL_READ_DEFAULT_FILE, s.optionFile->c_str());

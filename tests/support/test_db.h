@@ -42,6 +42,10 @@ class AdminDb {
     st_mysql* mysql_;
 };
 
+// Settings for another account on the scratch server: the scratch server's
+// option file with its user and password replaced, written to a private file.
+ConnectionSettings accountSettings(const std::string& user, const std::string& password);
+
 std::string fixturePath(const std::string& name);
 // A path in the scratch server's own directory (readable by its owner only and
 // removed with the server), for option files that carry its password.

@@ -1,0 +1,44 @@
+#include "account_rights.h"
+
+#include "db_error.h"
+#include "statement.h"
+
+namespace baza {
+
+std::string currentAccount(Connection& connection) {
+    Statement query(connection, "qryCurrentUser", {"SELECT CURRENT_USER()"});
+    ResultSet result;
+    query.run(result);
+    const std::string account = result.rows.at(0).at(0).value_or(std::string());
+    // "op@localhost"; the host part holds no "@", the user name may.
+    const size_t at = account.rfind('@');
+    if (at == std::string::npos)
+        return "'" + account + "'";
+    return "'" + account.substr(0, at) + "'@'" + account.substr(at + 1) + "'";
+}
+
+bool hasGlobalPrivilege(Connection& connection, const std::string& privilege) {
+    // The table lists the account's own global privileges (GRANT ... ON *.*),
+    // and every account's to one that may read the grant tables.
+    Statement query(connection, "qryGlobalPrivilege",
+                    {"SELECT privilege_type", "FROM information_schema.user_privileges",
+                     "WHERE grantee=:grantee AND privilege_type=:privilege"});
+    query.setParam(0, currentAccount(connection));
+    query.setParam(1, privilege);
+    ResultSet result;
+    query.run(result);
+    return !result.rows.empty();
+}
+
+void requireSeesEveryDatabase(Connection& connection) {
+    if (hasGlobalPrivilege(connection, "SHOW DATABASES"))
+        return;
+    const std::string account = currentAccount(connection);
+    throw DbError("The account " + account +
+                  " cannot list every database on the server, so databases it cannot see "
+                  "would be left unchanged. It needs the SHOW DATABASES privilege "
+                  "(GRANT SHOW DATABASES ON *.* TO " +
+                  account + ").");
+}
+
+} // namespace baza

@@ -1,0 +1,23 @@
+// What the account of a connection may do on the server, checked before a
+// program changes anything: a run that cannot see every database would leave
+// the ones it cannot see unchanged and still report success.
+#pragma once
+
+#include <string>
+
+namespace baza {
+
+class Connection;
+
+// The account the server authenticated, quoted as GRANT writes it: 'op'@'localhost'.
+std::string currentAccount(Connection& connection);
+
+// Whether the account holds `privilege` (as information_schema names it, e.g.
+// "SHOW DATABASES", "PROCESS") on every database.
+bool hasGlobalPrivilege(Connection& connection, const std::string& privilege);
+
+// Raises DbError naming the SHOW DATABASES privilege and the account unless the
+// account can list every database on the server.
+void requireSeesEveryDatabase(Connection& connection);
+
+} // namespace baza

@@ -1,0 +1,102 @@
+#include "server_sessions.h"
+
+#include "account_rights.h"
+#include "statement.h"
+
+#include <algorithm>
+
+namespace baza {
+
+namespace {
+
+const std::vector<std::string> kSessionColumns = {
+    "SELECT id, user, host, db, command, state, info, time",
+    "FROM information_schema.processlist",
+};
+
+std::string text(const Value& value) {
+    return value.value_or(std::string());
+}
+
+ServerSession sessionOf(const std::vector<Value>& row) {
+    ServerSession s;
+    s.id = std::stoull(text(row.at(0)));
+    s.user = text(row.at(1));
+    s.host = text(row.at(2));
+    s.database = text(row.at(3));
+    s.command = text(row.at(4));
+    s.state = text(row.at(5));
+    s.info = text(row.at(6));
+    s.seconds = row.at(7) ? std::stoll(*row.at(7)) : 0;
+    return s;
+}
+
+} // namespace
+
+unsigned long long connectionId(Connection& connection) {
+    Statement query(connection, "qryConnectionId", {"SELECT CONNECTION_ID()"});
+    ResultSet result;
+    query.run(result);
+    return std::stoull(text(result.rows.at(0).at(0)));
+}
+
+std::optional<ServerSession> serverSession(Connection& connection, unsigned long long id) {
+    std::vector<std::string> lines = kSessionColumns;
+    lines.push_back("WHERE id=:id");
+    Statement query(connection, "qrySession", lines);
+    query.setParam(0, std::to_string(id));
+    ResultSet result;
+    query.run(result);
+    if (result.rows.empty())
+        return std::nullopt;
+    return sessionOf(result.rows.front());
+}
+
+std::vector<ServerSession> sessionsOnDatabases(Connection& connection,
+                                               const std::vector<std::string>& databases,
+                                               const std::vector<unsigned long long>& alsoExclude) {
+    if (databases.empty())
+        return {};
+    // One placeholder per name; the names travel as parameters.
+    std::string placeholders;
+    for (size_t i = 0; i < databases.size(); ++i)
+        placeholders += (i ? ", :db" : ":db") + std::to_string(i);
+    std::vector<std::string> lines = kSessionColumns;
+    lines.push_back("WHERE id<>CONNECTION_ID() AND db IN (" + placeholders + ")");
+    lines.push_back("ORDER BY id");
+    Statement query(connection, "qrySessionsOnDatabases", lines);
+    for (size_t i = 0; i < databases.size(); ++i)
+        query.setParam(i, databases[i]);
+    ResultSet result;
+    query.run(result);
+    std::vector<ServerSession> sessions;
+    for (const auto& row : result.rows) {
+        ServerSession s = sessionOf(row);
+        if (std::find(alsoExclude.begin(), alsoExclude.end(), s.id) == alsoExclude.end())
+            sessions.push_back(std::move(s));
+    }
+    return sessions;
+}
+
+bool seesEverySession(Connection& connection) {
+    return hasGlobalPrivilege(connection, "PROCESS");
+}
+
+std::string describe(const ServerSession& session) {
+    std::string line = "user '" + session.user + "' from '" + session.host + "'";
+    line += session.database.empty() ? ", no database" : ", database " + session.database;
+    line += ", " + session.command;
+    if (!session.state.empty())
+        line += " (" + session.state + ")";
+    line += " for " + std::to_string(session.seconds) + " s";
+    if (!session.info.empty()) {
+        constexpr size_t kShown = 80;
+        std::string statement = session.info.substr(0, kShown);
+        std::replace(statement.begin(), statement.end(), '\r', ' ');
+        std::replace(statement.begin(), statement.end(), '\n', ' ');
+        line += ": " + statement + (session.info.size() > kShown ? "..." : "");
+    }
+    return line;
+}
+
+} // namespace baza
