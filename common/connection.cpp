@@ -174,9 +174,10 @@ void Connection::executeRaw(const std::string& cp1251Text) {
     MYSQL* m = handle();
     if (mysql_real_query(m, cp1251Text.data(), cp1251Text.size()) != 0)
         raiseLastError();
+    // A result that failed on its way leaves the error number, not the field count.
     if (MYSQL_RES* res = mysql_store_result(m))
         mysql_free_result(res);
-    else if (mysql_field_count(m) != 0)
+    else if (mysql_errno(m) != 0)
         raiseLastError();
 }
 

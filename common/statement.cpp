@@ -46,7 +46,10 @@ void Statement::runInto(ResultSet* result) {
             connection_.raiseLastError();
         MYSQL_RES* res = mysql_store_result(m);
         if (!res) {
-            if (mysql_field_count(m) != 0)
+            // No result at all, or one that failed on its way: a connection
+            // lost while the rows came resets the field count, so only the
+            // error number tells the two apart.
+            if (mysql_errno(m) != 0)
                 connection_.raiseLastError();
             if (result)
                 *result = ResultSet{};
