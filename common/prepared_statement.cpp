@@ -41,7 +41,15 @@ PreparedStatement::~PreparedStatement() {
         mysql_stmt_close(stmt_);
 }
 
+bool PreparedStatement::failed() const {
+    return mysql_stmt_errno(stmt_) != 0 || (stmt_->mysql && mysql_errno(stmt_->mysql) != 0);
+}
+
 void PreparedStatement::raise() {
+    // Some failures (a result after the first one lost on its way) are
+    // recorded on the connection only.
+    if (mysql_stmt_errno(stmt_) == 0 && stmt_->mysql && mysql_errno(stmt_->mysql) != 0)
+        connection_.raiseError(mysql_errno(stmt_->mysql), mysql_error(stmt_->mysql));
     connection_.raiseError(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
 }
 
@@ -73,8 +81,11 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
 
     MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
     if (!meta) {
+        if (mysql_stmt_field_count(stmt_) != 0)
+            raise();
         if (result)
             *result = ResultSet{};
+        readFurtherResults();
         return affected;
     }
     struct MetaGuard {
@@ -147,7 +158,27 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
         }
         out.rows.push_back(std::move(row));
     }
+    readFurtherResults();
     return affected;
+}
+
+void PreparedStatement::readFurtherResults() {
+    // A procedure's CALL sends further results, its own status last; each is
+    // read to its end, so that an error in any of them is seen.
+    for (;;) {
+        // -1 is also the answer when the next result's columns failed to
+        // come, with the error number set.
+        const int next = mysql_stmt_next_result(stmt_);
+        if (next != 0 && failed())
+            raise();
+        if (next != 0)
+            return;
+        if (mysql_stmt_field_count(stmt_) != 0) {
+            if (mysql_stmt_store_result(stmt_) != 0)
+                raise();
+            mysql_stmt_free_result(stmt_);
+        }
+    }
 }
 
 unsigned long long PreparedStatement::insertId() const {

@@ -30,7 +30,9 @@ class PreparedStatement {
     unsigned long long insertId() const;
 
   private:
+    bool failed() const;
     [[noreturn]] void raise();
+    void readFurtherResults();
 
     Connection& connection_;
     st_mysql_stmt* stmt_ = nullptr;

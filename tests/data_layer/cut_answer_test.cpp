@@ -108,6 +108,11 @@ class CutAnswer : public ::testing::Test {
         // A value longer than a fetch buffer, read in a second step.
         admin.exec("INSERT INTO baza.cuts VALUES (1, 'един', NULL), (2, REPEAT('ж', 600), 'x'), "
                    "(3, 'три', '')");
+        // Procedures send more than one result: their own, then the CALL's status.
+        admin.exec("CREATE PROCEDURE baza.two_results(IN low INT) "
+                   "BEGIN SELECT id, name FROM cuts WHERE id>=low; SELECT COUNT(*) FROM cuts; END");
+        admin.exec("CREATE PROCEDURE baza.fails_after_a_result() "
+                   "BEGIN SELECT id FROM cuts; SELECT * FROM no_such_table; END");
     }
     static void TearDownTestSuite() {
         AdminDb admin;
@@ -170,6 +175,8 @@ TEST_F(CutAnswer, DataLayerReadingsFailWithALostConnection) {
         opened("query with no row", {"SELECT id, name", "FROM cuts", "WHERE id<0"}),
         opened("prepared query with no row", {"SELECT id, name", "FROM cuts", "WHERE id<:id"},
                {"0"}),
+        opened("procedure's results, text protocol", {"CALL two_results(1)"}),
+        opened("procedure's results, prepared", {"CALL two_results(:low)"}, {"2"}),
         {"query read again",
          [allRows](baza::Connection& c) {
              auto q = std::make_shared<baza::Query>(c, "q", allRows);
@@ -209,6 +216,28 @@ TEST_F(CutAnswer, DataLayerReadingsFailWithALostConnection) {
     };
     for (const Reading& reading : readings)
         expectEveryCutIsAnError(reading);
+}
+
+// An error in a later result of a CALL is the statement's error, on either
+// protocol, and the connection serves the next statement.
+TEST_F(CutAnswer, ErrorInALaterResultIsRaised) {
+    baza::Connection connection("later", "baza", baza::SqlMode::Lenient,
+                                baza::test::scratchSettings());
+    for (const char* text : {"CALL fails_after_a_result()", "CALL fails_after_a_result() -- :x"}) {
+        SCOPED_TRACE(text);
+        baza::Query call(connection, "call", {text});
+        if (!call.statement().parameterNames().empty())
+            call.setParam(0, "1");
+        try {
+            call.open();
+            ADD_FAILURE() << "the CALL succeeded";
+        } catch (const baza::DbError& error) {
+            EXPECT_EQ(error.code(), baza::server_error::kNoSuchTable) << error.what();
+        }
+        baza::Query next(connection, "next", {"SELECT COUNT(*) AS n FROM cuts"});
+        next.open();
+        EXPECT_EQ(next.field("n"), baza::Value("3"));
+    }
 }
 
 TEST_F(CutAnswer, ProbesOfDbupgradeFailWithALostConnection) {
