@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace baza {
@@ -85,13 +86,41 @@ std::string programTitle() {
     return "baza-tools";
 }
 
-void reportError(const std::exception& error) {
-    show(programTitle(), withClosingDot(error.what()));
+namespace {
+
+// The start-up box and its line on standard error; `address` is where the
+// report was asked for.
+void showStartupError(const std::exception& error, std::uint32_t address);
+
+// Shows the box; a failure of the box itself (a reporter that throws, no
+// memory) leaves the text on standard error instead of leaving the handler.
+template <class Show> void showSafely(const char* text, Show&& showIt) noexcept {
+    try {
+        showIt();
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", text);
+    }
 }
 
-void reportStartupError(const std::exception& error) {
+} // namespace
+
+void reportError(const std::exception& error) noexcept {
+    showSafely(error.what(), [&] { show(programTitle(), withClosingDot(error.what())); });
+}
+
+void reportUnknownError() noexcept {
+    reportError(std::runtime_error("Unknown error"));
+}
+
+void reportStartupError(const std::exception& error) noexcept {
     const auto address =
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    showSafely(error.what(), [&] { showStartupError(error, address); });
+}
+
+namespace {
+
+void showStartupError(const std::exception& error, std::uint32_t address) {
     const std::string text =
         applicationErrorText(classNameOf(error), moduleFileName(), address, error.what());
     // Also on standard error, so that logs and scripts of an unattended run see it.
@@ -103,5 +132,7 @@ void reportStartupError(const std::exception& error) {
     }
     show("Application Error", text);
 }
+
+} // namespace
 
 } // namespace baza
