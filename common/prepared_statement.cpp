@@ -41,15 +41,7 @@ PreparedStatement::~PreparedStatement() {
         mysql_stmt_close(stmt_);
 }
 
-bool PreparedStatement::failed() const {
-    return mysql_stmt_errno(stmt_) != 0 || (stmt_->mysql && mysql_errno(stmt_->mysql) != 0);
-}
-
 void PreparedStatement::raise() {
-    // Some failures (a result after the first one lost on its way) are
-    // recorded on the connection only.
-    if (mysql_stmt_errno(stmt_) == 0 && stmt_->mysql && mysql_errno(stmt_->mysql) != 0)
-        connection_.raiseError(mysql_errno(stmt_->mysql), mysql_error(stmt_->mysql));
     connection_.raiseError(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_));
 }
 
@@ -166,14 +158,13 @@ void PreparedStatement::readFurtherResults() {
     // A procedure's CALL sends further results, its own status last; each is
     // read to its end, so that an error in any of them is seen.
     for (;;) {
-        // -1 is also the answer when the next result's columns failed to
-        // come, with the error number set.
         const int next = mysql_stmt_next_result(stmt_);
-        if (next != 0 && failed())
+        if (next > 0)
             raise();
-        if (next != 0)
+        if (next < 0)
             return;
         if (mysql_stmt_field_count(stmt_) != 0) {
+            // Raised before the result is freed: freeing it resets the error.
             if (mysql_stmt_store_result(stmt_) != 0)
                 raise();
             mysql_stmt_free_result(stmt_);

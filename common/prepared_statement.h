@@ -30,7 +30,6 @@ class PreparedStatement {
     unsigned long long insertId() const;
 
   private:
-    bool failed() const;
     [[noreturn]] void raise();
     void readFurtherResults();
 
