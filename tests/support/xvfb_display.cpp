@@ -57,6 +57,26 @@ int XvfbDisplay::run(const std::string& command) const {
     return std::system(("DISPLAY=" + display_ + " " + command + " >/dev/null 2>&1").c_str());
 }
 
+std::string XvfbDisplay::firstLine(const std::string& command) const {
+    std::string found;
+    if (FILE* out = popen(("DISPLAY=" + display_ + " " + command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, out))
+            found += buffer;
+        pclose(out);
+    }
+    return found.substr(0, found.find('\n'));
+}
+
+bool XvfbDisplay::waitForFocus(const std::string& id, int seconds) const {
+    for (int i = 0; i < seconds * 5; ++i) {
+        if (firstLine("xdotool getwindowfocus") == id)
+            return true;
+        usleep(200 * 1000);
+    }
+    return false;
+}
+
 std::string XvfbDisplay::waitForWindow(const std::string& namePattern, int seconds,
                                        const std::function<bool()>& keepWaiting) const {
     const std::string search = "DISPLAY=" + display_ + " xdotool search --onlyvisible --name '" +
