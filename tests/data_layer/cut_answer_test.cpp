@@ -198,7 +198,8 @@ TEST_F(CutAnswer, DataLayerReadingsFailWithALostConnection) {
              AdminDb admin;
              admin.exec("REPLACE INTO baza.cuts VALUES (3, 'три', '')");
              auto q = std::make_shared<baza::Query>(
-                 c, "q", std::vector<std::string>{"SELECT id, name, note", "FROM cuts", "ORDER BY id"});
+                 c, "q",
+                 std::vector<std::string>{"SELECT id, name, note", "FROM cuts", "ORDER BY id"});
              q->setUpdateMode(baza::Query::UpdateMode::ByChangedColumns);
              q->open();
              q->moveTo(2);
@@ -253,8 +254,12 @@ TEST_F(CutAnswer, ProbesOfDbupgradeFailWithALostConnection) {
 TEST_F(CutAnswer, ProbesOfTariffloadFailWithALostConnection) {
     namespace c = tariffload::catalogue;
     const std::pair<const char*, const std::vector<std::string>*> probes[] = {
-        {"qBaza1", &c::qBaza1}, {"s1", &c::s1},       {"s2", &c::s2},
-        {"t1", &c::t1},         {"t2", &c::t2},       {"q2019", &c::q2019},
+        {"qBaza1", &c::qBaza1},
+        {"s1", &c::s1},
+        {"s2", &c::s2},
+        {"t1", &c::t1},
+        {"t2", &c::t2},
+        {"q2019", &c::q2019},
         {"qTarifaCollation", &c::qTarifaCollation},
     };
     for (const auto& [name, lines] : probes)

@@ -29,8 +29,11 @@ XvfbDisplay::XvfbDisplay() {
     if (pid_ == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: by default the server resets when its last client leaves
+        // and refuses connections meanwhile, which a program started right
+        // after another one can run into.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
