@@ -3,6 +3,9 @@
 #   share/baza-tools/       their data: the tariff sample, and the place where a
 #                           site puts the official list (tariff_2019.txt)
 #   share/doc/baza-tools/   README.md and the tariff data's README
+# and on Linux besides (cmake/manpages.cmake, cmake/debian-docs.cmake):
+#   share/man/man1/         the programs' manual pages, gzipped
+#   share/doc/baza-tools/   copyright and changelog.gz
 # The programs find their data from their own folder (bin/../share/baza-tools),
 # so a build tree, an installed prefix and an unpacked package all work alike.
 #
@@ -26,3 +29,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/data-folder-README.txt
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/tariffload/data/README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.tariff.md)
+
+# Linux only: the manual pages and the documents of the Debian package.
+if(NOT WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/manpages.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian-docs.cmake)
+endif()

@@ -18,8 +18,17 @@ bin/tariffload
 share/baza-tools/README.txt
 share/baza-tools/tariff_2019.sample.txt
 share/doc/baza-tools/README.md
-share/doc/baza-tools/README.tariff.md"
+share/doc/baza-tools/README.tariff.md
+share/doc/baza-tools/changelog.gz
+share/doc/baza-tools/copyright
+share/man/man1/dbupgrade.1.gz
+share/man/man1/personsedit.1.gz
+share/man/man1/tariffload.1.gz"
 check_eq "installed files" "$expected_files" "$(tree_files "$installed")"
+cmp -s "$installed/share/doc/baza-tools/copyright" "$source_dir/packaging/copyright" ||
+  fail "share/doc/baza-tools/copyright is not packaging/copyright"
+cmp -s <(gzip -dc "$installed/share/doc/baza-tools/changelog.gz") "$source_dir/packaging/changelog" ||
+  fail "share/doc/baza-tools/changelog.gz is not packaging/changelog"
 for program in "${programs[@]}"; do
   [ -x "$installed/bin/$program" ] || fail "bin/$program is not executable"
   check_no_match "$program dynamic section" 'RPATH|RUNPATH' "$(readelf -d "$installed/bin/$program")"
@@ -121,7 +130,7 @@ check_upgrade() {
 }
 load_pre_release
 check_upgrade "$BAZA_TOOLS_CONFIG" "the previous release" 1 \
-  "^baza$tab[0-9]+${tab}pending$tab" "" ""
+  "^baza${tab}[0-9]+${tab}pending$tab" "" ""
 check_upgrade "$BAZA_TOOLS_CONFIG" "the previous release" 1 "^test${tab}ver${tab}19\.10\.01\$" "" ""
 check_upgrade "$(unreachable_option_file)" "no server" 2 "" "" "Can't connect"
 run_captured "$work/run" timeout 120 "$moved/bin/dbupgrade" --run
