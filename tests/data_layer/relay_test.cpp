@@ -48,22 +48,27 @@ TEST(Relay, CountsTheCommandsThatAwaitAnAnswerAndTheirPackets) {
     CuttingRelay relay(scratchPort());
     MYSQL* m = connectThrough(relay);
     EXPECT_EQ(relay.commands(), 0) << "the handshake is no command";
-    query(m, "SELECT 1 AS one, 2 AS two");
-    ASSERT_EQ(relay.commands(), 1);
-    // The column count, two columns, their end, the row, the end of the rows.
-    EXPECT_EQ(relay.answerPackets(1), 6);
+    // Read as soon as each answer is in, again and again: the counts are
+    // final by then.
+    constexpr int kQueries = 200;
+    for (int k = 1; k <= kQueries; ++k) {
+        query(m, "SELECT 1 AS one, 2 AS two");
+        ASSERT_EQ(relay.commands(), k);
+        // The column count, two columns, their end, the row, the end of the rows.
+        ASSERT_EQ(relay.answerPackets(k), 6) << "query " << k;
+    }
 
     MYSQL_STMT* stmt = mysql_stmt_init(m);
     const std::string sql = "SELECT ?";
     ASSERT_EQ(mysql_stmt_prepare(stmt, sql.data(), sql.size()), 0) << mysql_stmt_error(stmt);
-    EXPECT_EQ(relay.commands(), 2);
+    EXPECT_EQ(relay.commands(), kQueries + 1);
     // Closing the statement and quitting need no answer: not counted, so the
     // count after the client has gone is the one read while it was there.
     mysql_stmt_close(stmt);
     mysql_close(m);
     relay.waitUntilClientsClosed();
-    EXPECT_EQ(relay.commands(), 2);
-    EXPECT_THROW(relay.answerPackets(3), std::out_of_range);
+    EXPECT_EQ(relay.commands(), kQueries + 1);
+    EXPECT_THROW(relay.answerPackets(kQueries + 2), std::out_of_range);
 }
 
 TEST(Relay, WaitingForClientsEndsOnlyWhenEveryConnectionHasClosed) {

@@ -181,15 +181,17 @@ void CuttingRelay::loop() {
                 }
                 p.fromServer.append(buffer, static_cast<size_t>(n));
                 while (const size_t size = wholePacket(p.fromServer)) {
+                    // Counted before it goes on: once the client has it, so
+                    // has the count.
+                    if (p.answering > 0) {
+                        std::lock_guard lock(mutex_);
+                        ++answerPackets_[p.answering - 1];
+                    }
                     if (!sendAll(p.client, p.fromServer.data(), size)) {
                         p.close();
                         break;
                     }
                     p.fromServer.erase(0, size);
-                    if (p.answering > 0) {
-                        std::lock_guard lock(mutex_);
-                        ++answerPackets_[p.answering - 1];
-                    }
                     if (p.passBeforeCut && --*p.passBeforeCut == 0) {
                         p.close();
                         break;

@@ -9,8 +9,9 @@
 //
 // Only commands that await an answer are counted (and can be cut); those that
 // need none (closing a prepared statement, quitting) are passed on uncounted.
-// So once a client has its answer, the relay has counted that command and every
-// one before it: the counts never depend on how fast the relay's thread runs.
+// So once a client has its answer, the relay has counted that command, every
+// one before it and the packets of their answers: the counts never depend on
+// how fast the relay's thread runs.
 #pragma once
 
 #include <chrono>
