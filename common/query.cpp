@@ -62,8 +62,10 @@ void Query::reread() {
 void Query::adopt(ResultSet result) {
     fields_ = std::move(result.fields);
     rows_.clear();
+    refused_.reset();
     for (auto& values : result.rows) {
         auto row = std::make_shared<Row>();
+        row->order = rows_.size();
         row->original = values;
         row->values = std::move(values);
         rows_.push_back(std::move(row));
@@ -81,6 +83,7 @@ void Query::close() {
     fields_.clear();
     rows_.clear();
     pending_.clear();
+    refused_.reset();
     buffer_.clear();
     current_ = -1;
     eof_ = true;
@@ -497,16 +500,133 @@ void Query::settleInFlight(Row& row) {
 void Query::applyUpdates() {
     requireOpen();
     checkBrowseMode();
+    refused_.reset();
     while (!pending_.empty()) {
         RowPtr row = pending_.front();
-        if (row->inFlight)
-            settleInFlight(*row);
-        if (row->change != Change::None)
-            writeChange(*row);
+        try {
+            if (row->inFlight)
+                settleInFlight(*row);
+            if (row->change != Change::None)
+                writeChange(*row);
+        } catch (const RowChangedError&) {
+            refused_ = row;
+            if (row->change == Change::Delete)
+                relist(row);
+            throw;
+        }
+        // A refused delete listed again leaves the list once it is written.
+        if (row->change == Change::Delete)
+            unlist(row);
         row->original = row->values;
         row->change = Change::None;
         pending_.erase(pending_.begin());
     }
+}
+
+size_t Query::unsavedChanges() const {
+    if (!open_)
+        return 0;
+    size_t count = pending_.size();
+    if (state_ == State::Insert && modified_)
+        ++count;
+    else if (state_ == State::Edit && modified_ && buffer_ != rows_[current_]->values &&
+             rows_[current_]->change == Change::None)
+        ++count;
+    return count;
+}
+
+int Query::refusedRow() const {
+    if (!open_ || !refused_ || refused_->change == Change::None)
+        return -1;
+    const auto at = std::find(rows_.begin(), rows_.end(), refused_);
+    return at == rows_.end() ? -1 : static_cast<int>(at - rows_.begin());
+}
+
+void Query::unlist(const RowPtr& row) {
+    const auto at = std::find(rows_.begin(), rows_.end(), row);
+    if (at == rows_.end())
+        return;
+    const int index = static_cast<int>(at - rows_.begin());
+    rows_.erase(at);
+    if (current_ > index || current_ >= static_cast<int>(rows_.size()))
+        --current_;
+    eof_ = rows_.empty();
+}
+
+void Query::relist(const RowPtr& row) {
+    if (std::find(rows_.begin(), rows_.end(), row) != rows_.end())
+        return;
+    // Before the first row that was read after it.
+    const auto at = std::find_if(rows_.begin(), rows_.end(), [&](const RowPtr& r) {
+        return r->order != kNoOrder && r->order > row->order;
+    });
+    const int index = static_cast<int>(at - rows_.begin());
+    rows_.insert(at, row);
+    if (current_ < 0 || current_ >= index)
+        ++current_;
+    eof_ = false;
+}
+
+void Query::forget(const RowPtr& row) {
+    const bool inserted = row->change == Change::Insert;
+    if (row->change != Change::None) {
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), row), pending_.end());
+        row->change = Change::None;
+    }
+    row->inFlight.reset();
+    row->values = row->original;
+    if (refused_ == row)
+        refused_.reset();
+    if (inserted)
+        unlist(row);
+}
+
+void Query::revertCurrent() {
+    requireOpen();
+    if (state_ == State::Insert) {
+        // Not in the cache yet.
+        cancel();
+        return;
+    }
+    cancel();
+    if (current_ < 0)
+        return;
+    forget(rows_[current_]);
+}
+
+void Query::rereadCurrent() {
+    requireOpen();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (current_ < 0)
+        return;
+    RowPtr row = rows_[current_];
+    if (row->change == Change::Insert && !row->inFlight) {
+        // Nothing of it is on the server.
+        cancel();
+        forget(row);
+        return;
+    }
+    const std::vector<int> columns = writableFields();
+    std::string names;
+    for (int i : columns)
+        names += (names.empty() ? "" : ",") + cp1251Column(i);
+    std::vector<Value> params;
+    const std::string where = whereRow(row->original, {}, params);
+    const auto found = select("SELECT " + names + " FROM " + utf8ToCp1251(tableName(), name()) +
+                                  where + " LIMIT 1",
+                              params);
+    cancel();
+    forget(row);
+    if (found.empty()) {
+        unlist(row);
+        return;
+    }
+    for (size_t c = 0; c < columns.size(); ++c)
+        row->values[columns[c]] = found.front().at(c);
+    row->original = row->values;
 }
 
 bool isMissing(Query& probe) {

@@ -89,6 +89,23 @@ class Query {
     // twice.
     void applyUpdates();
     size_t pendingUpdates() const { return pending_.size(); }
+    // The changes that closing the query would lose: the cached ones, and the
+    // record being inserted or edited when posting it would add one.
+    size_t unsavedChanges() const;
+
+    // The listed row whose change the last applyUpdates() refused with
+    // RowChangedError, while that change stays pending; -1 when none. A refused
+    // delete brings its row back into the list at its place, the delete still
+    // pending, so that it can be looked at, dropped or read anew.
+    int refusedRow() const;
+    // Drops the current record's pending edit and its cached change, nothing
+    // else: a changed row gets the values it was read with, a new row leaves
+    // the list, a listed delete stays listed.
+    void revertCurrent();
+    // Reads the current row anew from the server by its key, dropping its
+    // pending edit and its cached change; a row that the server no longer has,
+    // and a new row, leave the list.
+    void rereadCurrent();
 
   private:
     enum class Change { None, Insert, Update, Delete };
@@ -104,7 +121,10 @@ class Query {
         std::vector<Value> original;
         Change change = Change::None;
         std::optional<InFlight> inFlight;
+        // Place in the result as read; new rows have none.
+        size_t order = kNoOrder;
     };
+    static constexpr size_t kNoOrder = static_cast<size_t>(-1);
     using RowPtr = std::shared_ptr<Row>;
 
     [[noreturn]] void fail(const std::string& what) const;
@@ -112,6 +132,11 @@ class Query {
     void requireEditing() const;
     void startInsert(int position);
     void dropCurrentNewRecord();
+    // The row's cached change dropped, its values those it was read with.
+    void forget(const RowPtr& row);
+    // A row taken out of or put back into the list, the current row kept.
+    void unlist(const RowPtr& row);
+    void relist(const RowPtr& row);
     void adopt(ResultSet result);
     void queueChange(const RowPtr& row, Change change);
     void writeChange(Row& row);
@@ -140,6 +165,7 @@ class Query {
     std::vector<FieldInfo> fields_;
     std::vector<RowPtr> rows_;
     std::vector<RowPtr> pending_;
+    RowPtr refused_;
     int current_ = -1;
     bool eof_ = true;
     State state_ = State::Browse;

@@ -42,7 +42,20 @@ void DbEdit::refresh() {
     dirty_ = false;
     setReadOnly(!list.isOpen());
     const int row = list.currentRow();
-    const baza::Value value = row >= 0 ? list.value(row, column_) : baza::Value();
+    // A slot: an error (a column the table lacks) is reported, once until the
+    // field can show a value again, and the field stays empty.
+    baza::Value value;
+    try {
+        if (row >= 0) {
+            value = list.value(row, column_);
+            failing_ = false;
+        }
+    } catch (const std::exception& error) {
+        if (!failing_) {
+            failing_ = true;
+            baza::reportError(error);
+        }
+    }
     const QString text = value ? QString::fromStdString(*value) : QString();
     if (text != this->text())
         setText(text);

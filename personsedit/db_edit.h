@@ -37,6 +37,8 @@ class DbEdit : public QLineEdit {
     int column_;
     bool dirty_ = false;
     bool starting_ = false;
+    // The current value could not be read; reported once.
+    bool failing_ = false;
 };
 
 } // namespace personsedit

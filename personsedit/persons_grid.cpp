@@ -1,5 +1,6 @@
 #include "persons_grid.h"
 
+#include "discard_question.h"
 #include "persons_list.h"
 #include "persons_model.h"
 
@@ -152,7 +153,12 @@ void PersonsGrid::buildMenu() {
     menu_->addSeparator();
     add(menu_, "Save changes", [this] { list().postRecord(); });
     add(menu_, "Discard changes", [this] { list().cancelRecord(); });
-    add(menu_, "Refresh", [this] { list().refresh(); });
+    add(menu_, "Refresh", [this] { confirmAndRefresh(); });
+    // Shows what another user saved for this person, keeping the other changes.
+    QAction* reread = menu_->addAction(rereadPersonCaption());
+    reread->setObjectName("RereadPerson");
+    connect(reread, &QAction::triggered, this,
+            [this] { baza::runHandler([this] { list().rereadCurrent(); }); });
     menu_->addSeparator();
     QMenu* select = menu_->addMenu("Select/Unselect records");
     add(select, "Select record", [this] {
@@ -209,6 +215,13 @@ void PersonsGrid::confirmAndDelete() {
         list().deleteCurrent();
 }
 
+void PersonsGrid::confirmAndRefresh() {
+    const size_t unsaved = list().unsavedChanges();
+    if (unsaved > 0 && !confirmDiscard(this, DiscardingAction::Refresh, unsaved))
+        return;
+    list().refresh();
+}
+
 void PersonsGrid::setupColumns() {
     QDialog dialog(this);
     dialog.setObjectName("SetupDialog");
@@ -255,9 +268,11 @@ void PersonsGrid::keyPressEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Escape) {
         // An open cell editor with a pending edit handles Esc itself (its edit
-        // is dropped); one without passes Esc on to here.
+        // is dropped); one without passes Esc on to here. On the person whose
+        // change a save refused, Esc drops that change.
         baza::runHandler([this] {
-            if (list().isOpen() && list().state() != PersonsList::State::Browse)
+            if (list().isOpen() &&
+                (list().state() != PersonsList::State::Browse || list().currentIsRefused()))
                 list().cancelRecord();
         });
         return;

@@ -39,6 +39,9 @@ class PersonsGrid : public QTableView {
   public:
     PersonsGrid(PersonsModel& model, QWidget* parent);
 
+    // The menu command that reads the current person anew from the server.
+    static QString rereadPersonCaption() { return QString::fromUtf8("Освежи го само ова лице"); }
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -47,6 +50,8 @@ class PersonsGrid : public QTableView {
   private:
     // Ctrl+Del and "Delete record": asks, and deletes only on "&Yes".
     void confirmAndDelete();
+    // "Refresh": with unsaved changes, asks first and refreshes only on "Да".
+    void confirmAndRefresh();
     // "Setup...": which columns are shown.
     void setupColumns();
     // "Save column layout" and "Restore column layout", in the user's Qt settings.

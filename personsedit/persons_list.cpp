@@ -30,6 +30,13 @@ const std::vector<PersonsColumn>& personsColumns() {
 const char* const kChangedElsewhereMessage =
     "Лицето е променето од друг корисник. Освежете за да ги видите промените.";
 
+std::string changedElsewhereText(const std::string& firstName, const std::string& surname) {
+    std::string name = firstName;
+    if (!name.empty() && !surname.empty())
+        name += ' ';
+    return std::string(kChangedElsewhereMessage) + "\n" + name + surname;
+}
+
 PersonsList::PersonsList(baza::ConnectionSettings settings)
     : connection_("MyConnection1", "baza", baza::SqlMode::Strict, std::move(settings)),
       query_(connection_, "MyQuery1", {"select *", "FROM lica", "where id>2"}) {
@@ -94,7 +101,19 @@ void PersonsList::save() {
         try {
             query_.applyUpdates();
         } catch (const baza::RowChangedError&) {
-            throw baza::DbError(kChangedElsewhereMessage);
+            // The refused person becomes current, so that the fields show the
+            // operator's version of what the other user changed.
+            const int row = query_.refusedRow();
+            if (row < 0)
+                throw baza::DbError(kChangedElsewhereMessage);
+            query_.moveTo(row);
+            std::string text = kChangedElsewhereMessage;
+            try {
+                text = changedElsewhereText(value(row, 0).value_or(""), value(row, 1).value_or(""));
+            } catch (const baza::DbError&) {
+                // A table without the name columns: the refusal without the name.
+            }
+            throw baza::DbError(text);
         }
         query_.reread();
     });
@@ -119,6 +138,23 @@ void PersonsList::refresh() {
     });
 }
 
+size_t PersonsList::unsavedChanges() {
+    observer().writePendingText();
+    return query_.unsavedChanges();
+}
+
+bool PersonsList::currentIsRefused() const {
+    return isOpen() && currentRow() >= 0 && currentRow() == query_.refusedRow();
+}
+
+void PersonsList::rereadCurrent() {
+    restructure([&] {
+        query_.rowCount(); // the closed-dataset error
+        connection_.reconnectIfLost();
+        query_.rereadCurrent();
+    });
+}
+
 void PersonsList::insertRecord() {
     restructure([&] { query_.insert(); });
 }
@@ -138,7 +174,12 @@ void PersonsList::postRecord() {
 }
 
 void PersonsList::cancelRecord() {
-    restructure([&] { query_.cancel(); });
+    restructure([&] {
+        if (state() == State::Browse && currentIsRefused())
+            query_.revertCurrent();
+        else
+            query_.cancel();
+    });
 }
 
 void PersonsList::deleteRows(std::vector<int> rows) {

@@ -24,6 +24,9 @@ constexpr int kPasswordColumn = 4;
 // The save's refusal of a change to a person that another user has changed
 // or deleted since the list was read.
 extern const char* const kChangedElsewhereMessage;
+// The refusal as the operator sees it: the message, then a line with the
+// person's first name and surname as the window showed them.
+std::string changedElsewhereText(const std::string& firstName, const std::string& surname);
 
 // What the list tells the views as it changes.
 class PersonsListObserver {
@@ -79,12 +82,22 @@ class PersonsList {
     void save();
     // Reads the list anew; the current row stays current where it still exists.
     void refresh();
+    // The changes that a refresh or closing the window would discard (text
+    // typed into a control and not yet taken into the record included).
+    size_t unsavedChanges();
+    // Whether the current row is the person whose change the last save refused.
+    bool currentIsRefused() const;
+    // Reads the current person anew from the server and drops that person's
+    // pending change alone; a person deleted on the server leaves the list.
+    void rereadCurrent();
 
     // Grid commands.
     void appendRecord() { newPerson(); }
     void insertRecord();
     void editRecord();
     void postRecord();
+    // Drops the current record's pending edit; on the refused person without
+    // one, that person's change (the others stay pending).
     void cancelRecord();
     // Deletes the given rows (a new record among them is only discarded).
     void deleteRows(std::vector<int> rows);

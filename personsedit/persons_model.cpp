@@ -38,7 +38,14 @@ QVariant PersonsModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const baza::Value value = list_.value(index.row(), index.column());
+    // Called by the views, where no exception may pass: a value that cannot be
+    // read (a column the table lacks) is shown empty; the edit fields report it.
+    baza::Value value;
+    try {
+        value = list_.value(index.row(), index.column());
+    } catch (const std::exception&) {
+        return {};
+    }
     const QString text = value ? QString::fromStdString(*value) : QString();
     if (role == Qt::DisplayRole && index.column() == kPasswordColumn)
         return masked(text);

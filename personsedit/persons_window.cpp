@@ -1,12 +1,14 @@
 #include "persons_window.h"
 
 #include "db_edit.h"
+#include "discard_question.h"
 #include "persons_grid.h"
 #include "persons_model.h"
 
 #include <error_report.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -124,6 +126,16 @@ bool PersonsWindow::event(QEvent* event) {
     if (firstActivation_.isFirst(event))
         onFirstActivation();
     return handled;
+}
+
+void PersonsWindow::closeEvent(QCloseEvent* event) {
+    size_t unsaved = 0;
+    baza::runHandler([&] { unsaved = list_->unsavedChanges(); });
+    if (unsaved > 0 && !confirmDiscard(this, DiscardingAction::Close, unsaved)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool PersonsWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 
+class QCloseEvent;
 class QKeyEvent;
 class QPushButton;
 
@@ -31,6 +32,8 @@ class PersonsWindow : public QWidget {
 
   protected:
     bool event(QEvent* event) override;
+    // With unsaved changes, closing asks first; "Не" keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

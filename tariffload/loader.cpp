@@ -1,13 +1,17 @@
 #include "loader.h"
 
 #include "catalogue.h"
+#include "shown_text.h"
 
+#include <account_rights.h>
 #include <connection.h>
+#include <db_error.h>
+#include <server_sessions.h>
 
 namespace tariffload {
 
 Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView& view)
-    : connection_(connection), view_(view),
+    : connection_(connection), view_(view), lock_(connection, loadLockName),
       CreateTarifi(connection, "CreateTarifi", catalogue::CreateTarifi),
       InsertTarifi(connection, "InsertTarifi", data.insertLines()),
       drop(connection, "drop", catalogue::drop), qBaza1(connection, "qBaza1", catalogue::qBaza1),
@@ -36,7 +40,29 @@ void Loader::prepare(bool fresh) {
     }
 }
 
+void Loader::claimTheServer() {
+    // An account that cannot see baza1 would find no baza1, load baza alone
+    // and end as if all were done.
+    baza::requireSeesEveryDatabase(connection_);
+    if (lock_.tryAcquire())
+        return;
+    // The holder's line quotes what that session runs, which any session may
+    // have written: shown escaped where it cannot be shown.
+    const std::optional<baza::ServerSession> holder = lock_.holder();
+    throw baza::DbError("Another tariff load is running on this server (" +
+                        (holder ? shownText(baza::describe(*holder))
+                                : std::string("its session is not visible to this account")) +
+                        "); this start changes nothing. Start tariffload again once that load "
+                        "has ended");
+}
+
+void Loader::finish() {
+    lock_.release();
+    view_.closeWindow();
+}
+
 void Loader::loadBaza() {
+    claimTheServer();
     hasBaza1_ = !baza::isMissing(qBaza1);
     view_.setMarker(hasBaza1_ ? "2" : "1");
     view_.disableDriver();
@@ -48,11 +74,11 @@ void Loader::loadBaza() {
     }
     drop.execute();
     if (!hasBaza1_) {
-        view_.closeWindow();
+        finish();
         return;
     }
     if (!needsLoad(s2, t2)) {
-        view_.closeWindow();
+        finish();
         return;
     }
     view_.startBaza1Run();
@@ -67,7 +93,7 @@ void Loader::loadBaza1() {
     view_.setBar(10);
     merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
     drop.execute();
-    view_.closeWindow();
+    finish();
 }
 
 } // namespace tariffload

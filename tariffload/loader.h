@@ -7,6 +7,7 @@
 #include "tariff_merge.h"
 
 #include <query.h>
+#include <server_lock.h>
 #include <statement.h>
 
 #include <string>
@@ -32,16 +33,26 @@ class LoaderView {
     virtual void closeWindow() = 0;
 };
 
+// The server-wide lock that one load holds from its first step to its last,
+// over both databases: two loads would stage and insert the same lines twice.
+inline constexpr const char* loadLockName = "baza-tools.tariffload";
+
 class Loader {
   public:
     Loader(baza::Connection& connection, const TariffData& data, LoaderView& view);
 
-    // The driver and the baza run.
+    // The driver and the baza run. Before anything else it makes sure that the
+    // account sees every database and takes the load lock; either failing
+    // raises baza::DbError and nothing is written.
     void loadBaza();
-    // The baza1 run.
+    // The baza1 run, started by the driver, which holds the lock.
     void loadBaza1();
 
   private:
+    // The account's rights and the lock, as loadBaza needs them.
+    void claimTheServer();
+    // The end of a complete run: the lock given back, the window closed.
+    void finish();
     // Is this database still to load: no y2019 yet, or a walk that did not
     // complete (its staging table still there)?
     bool needsLoad(baza::Query& columnProbe, baza::Query& stagingProbe);
@@ -55,6 +66,7 @@ class Loader {
     LoaderView& view_;
     // Whether the server has baza1, as qBaza1 found it; Label1 only shows it.
     bool hasBaza1_ = false;
+    baza::ServerLock lock_;
 
     baza::Statement CreateTarifi;
     baza::Statement InsertTarifi;

@@ -1,8 +1,11 @@
 #include "tariff_data.h"
 
+#include "shown_text.h"
 #include "tariff_list_file.h"
 
 #include <db_error.h>
+
+#include <new>
 
 namespace tariffload {
 namespace {
@@ -61,35 +64,47 @@ bool isVat(const std::string& s) {
 
 } // namespace
 
-TariffData TariffData::load(const std::string& path) {
-    const ListFile file = readListFile(path);
+TariffData TariffData::load(const std::string& path, size_t keep) {
+    try {
+        return loadFrom(path, keep);
+    } catch (const std::bad_alloc&) {
+        throw baza::DbError("Not enough memory to read the tariff data file " + shownText(path));
+    }
+}
+
+TariffData TariffData::loadFrom(const std::string& path, size_t keep) {
     TariffData data;
     data.path_ = path;
-    data.lastLineEnded_ = file.lastLineEnded;
-    for (const ListRecord& record : file.records) {
+    std::string lastCode;
+    data.lastLineEnded_ = readListFile(path, [&](ListRecord&& record) {
         auto fail = [&](const std::string& what) {
-            throw baza::DbError("Tariff data file " + path + ", line " +
+            throw baza::DbError("Tariff data file " + shownText(path) + ", line " +
                                 std::to_string(record.line) + ": " + what);
         };
         const std::vector<std::string>& f = record.fields;
         const std::string code = normalisedCode(f[0]);
         if (code.empty())
-            fail("code '" + f[0] + "' is not ten digits");
-        if (!data.lines_.empty() && code <= data.lines_.back().code)
-            fail("code " + code + " does not follow " + data.lines_.back().code +
-                 " in ascending order");
+            fail("code '" + shownText(f[0]) + "' is not ten digits");
+        if (!lastCode.empty() && code <= lastCode)
+            fail("code " + code + " does not follow " + lastCode + " in ascending order");
         if (!isUnit(f[1]))
-            fail("unit '" + f[1] + "' is not three upper-case letters");
+            fail("unit '" + shownText(f[1]) + "' is not three upper-case letters");
         const std::string rate = normalisedRate(f[2]);
         if (rate.empty())
-            fail("rate '" + f[2] + "' is not a number from 0 to 99.99 with at most 2 decimals");
+            fail("rate '" + shownText(f[2]) +
+                 "' is not a number from 0 to 99.99 with at most 2 decimals");
         if (!isVat(f[3]))
-            fail("VAT rate '" + f[3] + "' is not a whole number from 0 to 255");
-        data.lines_.push_back({code, f[1], rate, f[3]});
-        data.fileLines_.push_back(record.line);
-    }
-    if (data.lines_.empty())
-        throw baza::DbError("Tariff data file " + path + " holds no tariff lines");
+            fail("VAT rate '" + shownText(f[3]) + "' is not a whole number from 0 to 255");
+        lastCode = code;
+        ++data.lineCount_;
+        data.lastFileLine_ = record.line;
+        if (data.lines_.size() < keep) {
+            data.lines_.push_back({code, f[1], rate, f[3]});
+            data.fileLines_.push_back(record.line);
+        }
+    });
+    if (data.lineCount_ == 0)
+        throw baza::DbError("Tariff data file " + shownText(path) + " holds no tariff lines");
     return data;
 }
 

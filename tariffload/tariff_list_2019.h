@@ -10,7 +10,8 @@ namespace tariffload {
 
 inline constexpr size_t tariffLines2019 = 10705;
 
-// Raises baza::DbError naming the file, and the line where there is one.
+// Raises baza::DbError naming the file, and the line where there is one. The
+// data need keep no more than tariffLines2019 lines for it.
 void requireWhole2019List(const TariffData& data);
 
 } // namespace tariffload

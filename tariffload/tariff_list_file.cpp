@@ -1,19 +1,21 @@
 #include "tariff_list_file.h"
 
+#include "list_file_bytes.h"
+#include "shown_text.h"
+
 #include <db_error.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
 namespace tariffload {
 namespace {
 
-const std::string byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void fail(const std::string& path, int line, const std::string& what) {
-    throw baza::DbError("Tariff data file " + path + ", line " + std::to_string(line) + ": " +
-                        what);
+    throw baza::DbError("Tariff data file " + shownText(path) + ", line " + std::to_string(line) +
+                        ": " + what);
 }
 
 std::string separatorName(char separator) {
@@ -22,7 +24,7 @@ std::string separatorName(char separator) {
 
 // The separator of the first line, outside quotes: a tab, else ';', else ','.
 // A ';' file keeps its decimal commas; a ',' file has them quoted.
-char findSeparator(const std::string& firstLine) {
+char findSeparator(std::string_view firstLine) {
     bool quoted = false;
     bool seen[3] = {false, false, false};
     const char candidates[3] = {'\t', ';', ','};
@@ -41,7 +43,7 @@ char findSeparator(const std::string& firstLine) {
 
 // One line split at `separator`; a field that starts with a double quote runs
 // to its closing quote, "" standing for one quote inside it.
-std::vector<std::string> splitFields(const std::string& path, int number, const std::string& line,
+std::vector<std::string> splitFields(const std::string& path, int number, std::string_view line,
                                      char separator) {
     std::vector<std::string> fields;
     size_t i = 0;
@@ -68,8 +70,9 @@ std::vector<std::string> splitFields(const std::string& path, int number, const 
                      "text after the closing quote of field " + std::to_string(fields.size() + 1));
         } else {
             const size_t end = line.find(separator, i);
-            field = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
-            i = end == std::string::npos ? line.size() : end;
+            field =
+                line.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+            i = end == std::string_view::npos ? line.size() : end;
         }
         fields.push_back(std::move(field));
         if (i >= line.size())
@@ -90,44 +93,46 @@ bool isHeader(const std::vector<std::string>& fields) {
 
 } // namespace
 
-ListFile readListFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw baza::DbError("Cannot read the tariff data file " + path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw baza::DbError("Cannot read the tariff data file " + path);
-    if (text.compare(0, byteOrderMark.size(), byteOrderMark) == 0)
-        text.erase(0, byteOrderMark.size());
+bool readListFile(const std::string& path, const std::function<void(ListRecord&&)>& onRecord) {
+    const std::string bytes = readListBytes(path);
+    requireByteEncoding(path, bytes);
+    std::string_view text = bytes;
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
 
-    ListFile file;
-    file.lastLineEnded = text.empty() || text.back() == '\n';
-    std::vector<std::string> lines;
+    char separator = '\t';
+    int pendingEmpty = 0; // the first of the empty lines since the last line with data
+    bool lastLineEnded = true;
+    int number = 0;
     for (size_t start = 0; start < text.size();) {
+        ++number;
         const size_t end = text.find('\n', start);
-        std::string line =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (end != std::string::npos && !line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    if (lines.empty())
-        return file;
-
-    const char separator = findSeparator(lines.front());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int number = static_cast<int>(i) + 1;
-        std::vector<std::string> fields = splitFields(path, number, lines[i], separator);
-        if (i == 0 && isHeader(fields))
+        const bool ended = end != std::string_view::npos;
+        std::string_view line = text.substr(start, ended ? end - start : std::string_view::npos);
+        if (ended && line.ends_with('\r'))
+            line.remove_suffix(1);
+        start = ended ? end + 1 : text.size();
+        if (line.empty()) {
+            if (!pendingEmpty)
+                pendingEmpty = number;
+            continue;
+        }
+        if (pendingEmpty)
+            fail(path, pendingEmpty,
+                 "the line is empty; empty lines are left out only at the end of the file");
+        if (number == 1)
+            separator = findSeparator(line);
+        std::vector<std::string> fields = splitFields(path, number, line, separator);
+        lastLineEnded = ended;
+        if (number == 1 && isHeader(fields))
             continue;
         if (fields.size() != 4)
             fail(path, number,
                  "expected 4 fields separated by " + separatorName(separator) + ", found " +
                      std::to_string(fields.size()));
-        file.records.push_back({number, std::move(fields)});
+        onRecord({number, std::move(fields)});
     }
-    return file;
+    return lastLineEnded;
 }
 
 } // namespace tariffload

@@ -1,10 +1,12 @@
 // Reads a tariff list file as records of four fields, in either form that a
 // list arrives in: our tab-separated layout or a spreadsheet's CSV export
 // (separator ';', ',' or tab found from the file, quoted fields, an optional
-// header row, CRLF line ends, a UTF-8 byte-order mark). What the fields mean is
+// header row, CRLF line ends, a UTF-8 byte-order mark). Empty lines at the end,
+// as editors and exports leave them, are no records. What the fields mean is
 // the business of TariffData.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,12 @@ struct ListRecord {
     std::vector<std::string> fields;
 };
 
-struct ListFile {
-    std::vector<ListRecord> records; // the header row left out
-    bool lastLineEnded = true;       // the last line has its line break
-};
-
-// Raises baza::DbError naming the file (and the line where there is one) when
-// the file cannot be read or a line cannot be split into fields.
-ListFile readListFile(const std::string& path);
+// Hands each record of `path` (the header row left out) to `onRecord`, in file
+// order, and returns whether the last line with data has its line break (a
+// cut-off copy has not). Raises baza::DbError naming the file (and the line
+// where there is one) when the file cannot be read (see list_file_bytes.h), is
+// no byte-encoded text, or a line cannot be split into fields or is empty with
+// data after it.
+bool readListFile(const std::string& path, const std::function<void(ListRecord&&)>& onRecord);
 
 } // namespace tariffload

@@ -18,7 +18,9 @@ std::string tariffListPath(const ListChoice& choice, const std::string& folder) 
         return QFileInfo(QString::fromStdString(*choice.dataFile)).absoluteFilePath().toStdString();
     const std::string name = choice.sample ? sampleListName : officialListName;
     const std::string path = folder + "/" + name;
-    if (QFileInfo(QString::fromStdString(path)).isFile())
+    // Whatever stands there is taken, so that a list that cannot be read is
+    // refused with the reason, not as missing.
+    if (QFileInfo::exists(QString::fromStdString(path)))
         return path;
     if (choice.sample)
         throw baza::DbError("The sample tariff list is not there: looked for " + path);

@@ -1,5 +1,7 @@
 #include "tariff_window.h"
 
+#include "own_errors.h"
+
 #include <error_report.h>
 
 #include <QEvent>
@@ -90,13 +92,23 @@ bool TariffWindow::event(QEvent* event) {
 template <class Handler> void TariffWindow::runOrEnd(Handler&& handler) {
     try {
         handler();
-    } catch (const std::exception& error) {
+    } catch (...) {
+        end(ownError(std::current_exception()));
+    }
+}
+
+void TariffWindow::end(const baza::DbError& error) noexcept {
+    try {
         std::fprintf(stderr, "%s: %s\n", baza::moduleFileName().c_str(),
                      baza::withClosingDot(error.what()).c_str());
         baza::reportError(error);
-        exitCode_ = 1;
-        close();
+    } catch (...) {
+        // Showing it needs memory or a window that may be gone; the exit code
+        // still tells.
+        std::fputs("tariffload: the load stopped on an error that could not be shown\n", stderr);
     }
+    exitCode_ = 1;
+    close();
 }
 
 void TariffWindow::onActivated() {

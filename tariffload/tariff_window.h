@@ -6,6 +6,7 @@
 #include "tariff_data.h"
 
 #include <connection.h>
+#include <db_error.h>
 #include <first_activation.h>
 
 #include <QWidget>
@@ -46,7 +47,9 @@ class TariffWindow : public QWidget, private LoaderView {
     // Runs a handler; an error is shown, also written to standard error, and
     // ends the program with exit code 1 once the box is dismissed: nobody
     // attends the window, and what the run left is taken up by the next start.
+    // Qt calls the handlers, so nothing may leave them: every error ends here.
     template <class Handler> void runOrEnd(Handler&& handler);
+    void end(const baza::DbError& error) noexcept;
 
     void setMarker(const std::string& text) override;
     void setBar(int position) override;

@@ -11,44 +11,10 @@ import re
 import sys
 from collections import Counter
 
-ROWS = 10705
-FIRST_CODE = "0101210000"
-LAST_CODE = "9706000000"
-ENDING_00 = 9276
-CHAPTERS = {"%02d" % c for c in range(1, 98)} - {"77"}
-
-UNIT_COUNTS = {
-    "KGM": 7910, "PCS": 1743, "MTK": 432, "LTR": 160, "MTQ": 149, "PRS": 104,
-    "LPA": 57, "GRM": 50, "KSD": 17, "MTR": 13, "KNI": 12, "MIL": 9, "GFI": 7,
-    "KDW": 5, "KPP": 5, "KPO": 5, "CTM": 5, "NCL": 5, "KUR": 4, "CCT": 3,
-    "TJO": 2, "CEN": 2, "EAB": 1, "MWH": 1, "KSH": 1, "KOH": 1, "KHY": 1,
-    "KMA": 1,
-}
-
-DISTINCT_RATES = 38
-PUBLISHED_RATE_COUNTS = {"0": 4498, "5": 1155, "15": 1149, "10": 894, "17.5": 393}
-MOST_COMMON_RATES = ["0", "5", "15", "10"]
-FRACTIONAL_RATES = {"2.1", "2.5", "3.7", "5.5", "6.5", "12.5", "17.5"}
-RATE_MIN, RATE_MAX = 0, 60
-
-VAT_COUNTS = {"18": 8198, "5": 2507}
-
-KNOWN_LINES = [
-    ("0101210000", "PCS", "0", "5"),
-    ("0106190001", "KGM", "0", "18"),
-    ("2402201000", "MIL", "60", "18"),
-    ("2705000000", "EAB", "0", "18"),
-    ("2711110000", "TJO", "2", "18"),
-    ("2716000000", "MWH", "0", "18"),
-    ("2905110000", "KGM", "5.5", "18"),
-    ("8537109500", "KGM", "2.1", "18"),
-    ("8544300000", "KGM", "3.7", "18"),
-    ("9021211000", "CEN", "0", "5"),
-    ("9706000000", "KGM", "7", "18"),
-]
-
-RUN_BASE = "0106190000"
-RUN = [RUN_BASE] + ["010619%04d" % n for n in range(1, 59)]
+from tariff_2019_figures import (CHAPTERS, DISTINCT_RATES, ENDING_00, FIRST_CODE,
+                                 FRACTIONAL_RATES, KNOWN_LINES, LAST_CODE, MOST_COMMON_RATES,
+                                 PUBLISHED_RATE_COUNTS, RATE_MAX, RATE_MIN, ROWS, RUN, RUN_BASE,
+                                 UNIT_COUNTS, VAT_COUNTS)
 
 CODE_RE = re.compile(r"[0-9]{10}")
 UNIT_RE = re.compile(r"[A-Z]{3}")
@@ -178,10 +144,11 @@ def check(rows, report):
     report.counts("VAT", Counter(r[3] for r in rows), VAT_COUNTS)
 
     by_code = {r[0]: r for r in rows}
-    for line in KNOWN_LINES:
-        report.expect(by_code.get(line[0]) == line,
+    for code, fields in KNOWN_LINES.items():
+        line = (code,) + fields
+        report.expect(by_code.get(code) == line,
                       "line %s reads %s, expected %s"
-                      % (line[0], by_code.get(line[0]), "\t".join(line)))
+                      % (code, by_code.get(code), "\t".join(line)))
 
 
 def main():

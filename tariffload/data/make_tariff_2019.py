@@ -25,50 +25,23 @@ import sys
 # ---------------------------------------------------------------------------
 # Published figures of the 2019 list.
 
-ROWS = 10705
-ENDING_00 = 9276
-OTHER_ENDINGS = ROWS - ENDING_00
+# Published figures of the 2019 list: tariff_2019_figures.py, which the check
+# reads too.
 
-UNIT_COUNTS = {
-    "KGM": 7910, "PCS": 1743, "MTK": 432, "LTR": 160, "MTQ": 149, "PRS": 104,
-    "LPA": 57, "GRM": 50, "KSD": 17, "MTR": 13, "KNI": 12, "MIL": 9, "GFI": 7,
-    "KDW": 5, "KPP": 5, "KPO": 5, "CTM": 5, "NCL": 5, "KUR": 4, "CCT": 3,
-    "TJO": 2, "CEN": 2, "EAB": 1, "MWH": 1, "KSH": 1, "KOH": 1, "KHY": 1,
-    "KMA": 1,
-}
+from tariff_2019_figures import (CHAPTERS as PUBLISHED_CHAPTERS, DISTINCT_RATES, ENDING_00,
+                                 FRACTIONAL_RATES, KNOWN_LINES, OTHER_ENDINGS,
+                                 PUBLISHED_RATE_COUNTS, RATE_MAX, RATE_MIN, ROWS, RUN_BASE,
+                                 RUN_LENGTH, UNIT_COUNTS, VAT_COUNTS)
 
-# 38 values. The first five counts are published; the others are chosen
-# below 17.5's 393 so that 0, 5, 15 and 10 stay the four most common.
-RATE_COUNTS = {
-    "0": 4498, "5": 1155, "15": 1149, "10": 894, "17.5": 393,
+# The counts of the rates that are not published, chosen below 17.5's 393 so
+# that 0, 5, 15 and 10 stay the four most common.
+RATE_COUNTS = dict(PUBLISHED_RATE_COUNTS, **{
     "2.1": 60, "2.5": 140, "3.7": 45, "5.5": 170, "6.5": 150, "12.5": 60,
     "1": 90, "2": 160, "3": 220, "4": 110, "6": 120, "7": 130, "8": 150,
     "9": 60, "11": 40, "12": 110, "13": 35, "14": 30, "16": 25, "18": 20,
     "20": 260, "22": 15, "23": 10, "25": 120, "27": 8, "28": 7, "30": 140,
     "32": 6, "35": 50, "40": 40, "45": 12, "50": 15, "60": 8,
-}
-
-VAT_COUNTS = {"18": 8198, "5": 2507}
-
-# Lines known from the published list: code -> (unit, rate, VAT).
-KNOWN_LINES = {
-    "0101210000": ("PCS", "0", "5"),
-    "0106190001": ("KGM", "0", "18"),
-    "2402201000": ("MIL", "60", "18"),
-    "2705000000": ("EAB", "0", "18"),
-    "2711110000": ("TJO", "2", "18"),
-    "2716000000": ("MWH", "0", "18"),
-    "2905110000": ("KGM", "5.5", "18"),
-    "8537109500": ("KGM", "2.1", "18"),
-    "8544300000": ("KGM", "3.7", "18"),
-    "9021211000": ("CEN", "0", "5"),
-    "9706000000": ("KGM", "7", "18"),
-}
-
-# The run of the list: "0106190000" followed by 0106190001..0106190058, all
-# on the values of 0106190001.
-RUN_BASE = "0106190000"
-RUN_LENGTH = 58
+})
 
 # ---------------------------------------------------------------------------
 # Nomenclature frame: chapter -> (number of headings, relative size).
@@ -522,6 +495,16 @@ def check_figures():
     for name, counts in (("unit", UNIT_COUNTS), ("rate", RATE_COUNTS), ("VAT", VAT_COUNTS)):
         if sum(counts.values()) != ROWS:
             raise SystemExit("%s counts add up to %d, not %d" % (name, sum(counts.values()), ROWS))
+    if set(CHAPTERS) != PUBLISHED_CHAPTERS:
+        raise SystemExit("the nomenclature frame's chapters are not the published ones")
+    if len(RATE_COUNTS) != DISTINCT_RATES:
+        raise SystemExit("%d rates, not %d" % (len(RATE_COUNTS), DISTINCT_RATES))
+    if {r for r in RATE_COUNTS if "." in r} != FRACTIONAL_RATES:
+        raise SystemExit("the fractional rates are not the published ones")
+    whole = [float(r) for r in RATE_COUNTS]
+    if min(whole) != RATE_MIN or max(whole) != RATE_MAX:
+        raise SystemExit("rates range %g..%g, not %d..%d" % (min(whole), max(whole), RATE_MIN,
+                                                              RATE_MAX))
 
 
 def main():

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -95,4 +96,99 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
     EXPECT_EQ(after.back(),
               (std::vector<baza::Value>{after.back()[0], "Petar", "Petrovski", "1501990450011",
                                         "petar", "Pw-31 x", "operator"}));
+}
+
+namespace {
+
+// Screenshots of the real window, kept in the test's working directory.
+std::string screenshotPath(const std::string& name) {
+    mkdir("screenshots", 0755);
+    return "screenshots/" + name;
+}
+
+bool visible(const baza::test::XvfbDisplay& x, const std::string& namePattern) {
+    return x.run("xdotool search --onlyvisible --name '" + namePattern + "'") == 0;
+}
+
+bool someoneOnBaza(baza::test::AdminDb& admin) {
+    return admin.scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE db='baza'") !=
+           "0";
+}
+
+} // namespace
+
+// Another user saves Марија's status while this window has changed Марија,
+// Горан and Љубица (keys in the grid). The save (a click on "запиши") is
+// refused naming Марија; "Discard changes" from the grid's menu, opened with
+// the menu key, drops her change alone; the next click writes the other two.
+// Refresh with a change pending then asks, and "Не" (Enter) keeps the change.
+TEST(PersonsEditEndToEnd, RefusedSaveThenDiscardChangesSavesTheOthersAndRefreshAsks) {
+    baza::test::XvfbDisplay x;
+    if (!x.available() || !baza::test::xdotoolInstalled())
+        GTEST_SKIP() << "Xvfb or xdotool is not available";
+    baza::test::AdminDb admin;
+    loadPersons(admin);
+    const std::string display = x.display();
+    auto status = [&](int id) {
+        return admin.scalar("SELECT status FROM baza.lica WHERE id=" + std::to_string(id));
+    };
+
+    const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
+    const std::string window = x.waitForWindow("ЛИЦА", 20);
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(waitFor([&] { return someoneOnBaza(admin); }, 10)) << "the list is open";
+    auto key = [&](const std::string& keys) { x.run("xdotool key --delay 60 " + keys); };
+    auto type = [&](const std::string& text) { x.run("xdotool type --delay 40 '" + text + "'"); };
+    auto clickSave = [&] { x.run("xdotool mousemove --window " + window + " 181 260 click 1"); };
+    // A right click on a row of the grid (rows 20 pixels high under the titles).
+    auto gridMenuOnRow = [&](int row) {
+        x.run("xdotool mousemove --window " + window + " 300 " + std::to_string(37 + 20 * row) +
+              " click 3");
+    };
+
+    // From the first-name field through the other fields and "запиши" to the
+    // grid, then to Марија's status.
+    key("Tab Tab Tab Tab Tab Tab Tab ctrl+Home End");
+    type("gost1");
+    key("Return Escape End");
+    type("gost2");
+    key("Return Escape End");
+    type("gost3");
+    key("Return Escape");
+    admin.exec("UPDATE baza.lica SET status='шеф' WHERE id=3");
+
+    clickSave();
+    const std::string refusal = x.waitForWindow("^personsedit$", 10);
+    EXPECT_FALSE(refusal.empty()) << "the refusal box";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn before the shot
+    EXPECT_EQ(x.run("import -window root '" + screenshotPath("personsedit-refusal.png") + "'"), 0);
+    EXPECT_EQ(status(3), "шеф");
+    EXPECT_EQ(status(4), "царински застапник") << "nothing after the refused change";
+
+    // OK; the grid's menu on Марија's row, the current one: "Discard changes".
+    key("Return");
+    EXPECT_TRUE(waitFor([&] { return !visible(x, "^personsedit$"); }, 5));
+    gridMenuOnRow(0);
+    key("Down Down Down Down Down Down Return");
+    clickSave();
+    EXPECT_TRUE(waitFor([&] { return status(4) == "gost2" && status(5) == "gost3"; }, 10));
+    EXPECT_EQ(status(3), "шеф") << "the other user's value stays";
+
+    // After the save the first row, Марија, is current: one change, then Refresh.
+    key("Tab ctrl+Home End");
+    type("gost9");
+    key("Return Escape");
+    gridMenuOnRow(1);
+    key("Down Down Down Down Down Down Down Return");
+    const std::string question = x.waitForWindow("Потврда", 10);
+    EXPECT_FALSE(question.empty()) << "the confirmation box";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn before the shot
+    EXPECT_EQ(x.run("import -window root '" + screenshotPath("personsedit-confirmation.png") + "'"),
+              0);
+    key("Return"); // "Не", the default
+    EXPECT_TRUE(waitFor([&] { return !visible(x, "Потврда"); }, 5));
+    clickSave();
+    EXPECT_TRUE(waitFor([&] { return status(3) == "gost9"; }, 10))
+        << "\"Не\" kept the change, and the save wrote it";
+    stop(program);
 }

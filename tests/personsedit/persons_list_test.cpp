@@ -244,6 +244,51 @@ TEST_F(PersonsListTest, DeleteRowsRemovesEverySelectedRowAndNeverTheBuiltInOnes)
     EXPECT_EQ(list.rowCount(), 0);
 }
 
+TEST_F(PersonsListTest, DeleteRowsAroundAnUntouchedNewRecordDeletesTheSelectedPersons) {
+    struct Case {
+        std::vector<int> selected; // of Марија, Горан, the new record, Љубица, Никола
+        const char* usersLeft;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, "marija,nikola"},
+        {{2, 3, 4}, "marija,goran"},
+        {{0, 2, 4}, "goran,ljubica"},
+        {{2}, "marija,goran,ljubica,nikola"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usersLeft);
+        loadPersons(admin);
+        PersonsList l(baza::test::scratchSettings());
+        l.openAndStartNew();
+        l.moveTo(2);
+        l.insertRecord();
+        ASSERT_EQ(l.rowCount(), 5);
+        ASSERT_EQ(l.currentRow(), 2);
+        ASSERT_EQ(l.value(3, kUser), "ljubica");
+        l.deleteRows(c.selected);
+        std::string left;
+        for (int row = 0; row < l.rowCount(); ++row)
+            left += (left.empty() ? "" : ",") + l.value(row, kUser).value_or("?");
+        EXPECT_EQ(left, c.usersLeft);
+        l.save();
+        EXPECT_EQ(admin.scalar("SELECT GROUP_CONCAT(`user` ORDER BY id) FROM baza.lica WHERE id>2"),
+                  c.usersLeft);
+    }
+}
+
+TEST_F(PersonsListTest, ModelShowsACellThatCannotBeReadAsEmptyWithoutThrowing) {
+    admin.exec("ALTER TABLE baza.lica DROP COLUMN status");
+    list.openAndStartNew();
+    list.moveTo(0);
+    QVariant shown;
+    EXPECT_NO_THROW(shown = model.data(model.index(0, kStatus), Qt::DisplayRole));
+    EXPECT_FALSE(shown.isValid());
+    EXPECT_NO_THROW(shown = model.data(model.index(0, kStatus), Qt::EditRole));
+    EXPECT_FALSE(shown.isValid());
+    EXPECT_EQ(model.data(model.index(0, kIme), Qt::DisplayRole).toString(), "Марија")
+        << "the other columns show as ever";
+}
+
 TEST_F(PersonsListTest, DeleteOnAnEmptyListReportsTheEmptyDataset) {
     admin.exec("DELETE FROM baza.lica WHERE id>2");
     list.openAndStartNew();

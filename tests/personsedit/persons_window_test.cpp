@@ -3,6 +3,7 @@
 
 #include <captured_reports.h>
 #include <db_edit.h>
+#include <discard_question.h>
 #include <error_report.h>
 #include <persons_grid.h>
 #include <persons_list.h>
@@ -330,18 +331,86 @@ TEST_F(PersonsWindowTest, PasswordsOfAnyLengthAreMaskedInFieldAndGridAndStoredEx
                   passwords[i].toStdString());
 }
 
-TEST_F(PersonsWindowTest, ClosingWithUnsavedChangesWritesNothing) {
-    const Rows before = allPersons(admin);
-    start();
-    type(1, "Незапишан");
-    QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
-    gridCurrent(0, 1);
-    typeText("Друго");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
-    form->close();
+TEST_F(PersonsWindowTest, ClosingWithUnsavedChangesAsksAndOnlyYesClosesWritingNothing) {
+    struct Case {
+        bool changes;
+        const char* answer; // to a question, should one come
+        QString question;
+        bool closes;
+    };
+    const QString question = QString::fromUtf8("Има 2 незапишани промени.\n"
+                                               "Затворањето ќе ги отфрли. Да се затвори "
+                                               "прозорецот?");
+    const Case cases[] = {
+        {true, "Не", question, false},
+        {true, "Да", question, true},
+        {false, "Да", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + (c.changes ? " with changes" : " without"));
+        loadPersons(admin);
+        form.reset();
+        const Rows before = allPersons(admin);
+        start();
+        if (c.changes) {
+            type(1, "Незапишан");
+            QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+            gridCurrent(0, 1);
+            typeText("Друго");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::mouseClick(button("BitBtn2"), Qt::LeftButton); // Марија, edit and all
+        }
+        QString seen;
+        answerNextBox(c.answer, &seen);
+        EXPECT_EQ(form->close(), c.closes);
+        EXPECT_EQ(seen, c.question);
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        if (c.closes) {
+            form.reset();
+            EXPECT_EQ(allPersons(admin), before) << "nothing of the discarded changes is written";
+            continue;
+        }
+        EXPECT_EQ(list().unsavedChanges(), 2u) << "everything as it was";
+        QTest::mouseClick(button("Button1"), Qt::LeftButton);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Незапишан'"), "1");
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=3"), "0");
+    }
+}
+
+// A server whose init_connect turns autocommit off for accounts without SUPER
+// (as hosted servers do), with lica in InnoDB: a saved person is on the server
+// for good, also once the window is closed and its connection gone.
+TEST_F(PersonsWindowTest, SavedPersonStaysWhenInitConnectTurnsAutocommitOff) {
+    struct Account {
+        baza::test::AdminDb& admin;
+        Account(baza::test::AdminDb& a) : admin(a) {
+            admin.exec("DROP USER IF EXISTS 'pe_operator'@'localhost'");
+            admin.exec("CREATE USER 'pe_operator'@'localhost' IDENTIFIED BY 'Pe-op-17'");
+            admin.exec("GRANT SELECT, INSERT, UPDATE, DELETE ON baza.lica TO "
+                       "'pe_operator'@'localhost'");
+            admin.exec("SET GLOBAL init_connect='SET autocommit=0'");
+        }
+        ~Account() {
+            admin.exec("SET GLOBAL init_connect=''");
+            admin.exec("DROP USER IF EXISTS 'pe_operator'@'localhost'");
+        }
+    } account(admin);
+    admin.exec("ALTER TABLE baza.lica ENGINE=InnoDB");
+    ASSERT_EQ(admin.scalar("SELECT COUNT(*) FROM mysql.user WHERE user='pe_operator' AND "
+                           "Super_priv='N'"),
+              "1");
+
+    start(baza::test::accountSettings("pe_operator", "Pe-op-17"));
+    type(1, "Трајна");
+    type(2, "Личност");
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+    EXPECT_TRUE(form->close()) << "nothing pending, no question";
     form.reset();
-    EXPECT_EQ(allPersons(admin), before);
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Трајна' AND "
+                           "prezime='Личност'"),
+              "1");
 }
 
 TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothingTwice) {
@@ -406,7 +475,8 @@ TEST_F(PersonsWindowTest, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     admin.exec("UPDATE baza.lica SET status='шеф' WHERE id=4");
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
-    EXPECT_EQ(reports.only(), kChangedElsewhereMessage);
+    EXPECT_EQ(reports.only(), changedElsewhereText("Горан", "Стојановски") + ".");
+    EXPECT_EQ(grid()->currentIndex().row(), 1);
     EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
     EXPECT_EQ(list().query().pendingUpdates(), 1u);
     EXPECT_EQ(cell(1, 5), "гостин") << "the window keeps the operator's change";
@@ -639,6 +709,7 @@ TEST_F(PersonsWindowTest, ContextMenuOffersEveryRecordCommand) {
                                   "Save changes",
                                   "Discard changes",
                                   "Refresh",
+                                  PersonsGrid::rereadPersonCaption(),
                                   "Select record",
                                   "Select All records",
                                   "UnSelect record",
@@ -661,13 +732,178 @@ TEST_F(PersonsWindowTest, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
     gridCurrent(2, 0);
     const QString user = cell(2, 3);
     admin.exec("UPDATE baza.lica SET status='од друг' WHERE `user`='" + user.toStdString() + "'");
+    QString seen;
+    answerNextBox("Да", &seen);
     menuAction("Refresh")->trigger();
+    EXPECT_EQ(seen, QString::fromUtf8("Има 1 незапишана промена.\n"
+                                      "Освежувањето ќе ја отфрли. Да се освежи списокот?"));
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(list().query().pendingUpdates(), 0u);
     EXPECT_EQ(cell(0, 0).toStdString(), *listedPersons(admin)[0][1]);
     EXPECT_EQ(grid()->currentIndex().row(), 2);
     EXPECT_EQ(edit(4)->text(), user);
     EXPECT_EQ(edit(6)->text(), "од друг");
+}
+
+TEST_F(PersonsWindowTest, RefreshWithChangesAsksAndNoKeepsThemForTheSave) {
+    struct Case {
+        bool changes;
+        const char* answer;
+        QString question;
+        size_t pendingAfter;
+    };
+    const QString question = QString::fromUtf8("Има 2 незапишани промени.\n"
+                                               "Освежувањето ќе ги отфрли. Да се освежи "
+                                               "списокот?");
+    const Case cases[] = {
+        {true, "Не", question, 2},
+        {true, "Да", question, 0},
+        {false, "Не", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + (c.changes ? " with changes" : " without"));
+        loadPersons(admin);
+        form.reset();
+        start();
+        gridCurrent(1, 5);
+        if (c.changes) {
+            typeText("гостин");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // Enter has moved the grid to Љубица: typed into her first-name
+            // field and not yet taken into the record.
+            type(1, "Нова");
+        }
+        admin.exec("UPDATE baza.lica SET mb='0000000000000' WHERE id=6");
+        QString seen;
+        answerNextBox(c.answer, &seen);
+        menuAction("Refresh")->trigger();
+        EXPECT_EQ(seen, c.question);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(list().unsavedChanges(), c.pendingAfter);
+        const bool refreshed = c.pendingAfter == 0;
+        EXPECT_EQ(cell(3, 2), refreshed ? "0000000000000" : "1402988450044");
+        EXPECT_EQ(cell(1, 5), c.changes && !refreshed ? "гостин" : "царински застапник");
+        QTest::mouseClick(button("Button1"), Qt::LeftButton);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"),
+                  refreshed ? "царински застапник" : "гостин");
+        EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=5"),
+                  refreshed ? "Љубица" : "ЉубицаНова");
+    }
+}
+
+// The three-person case through the window: another user (A) has saved Марија
+// meanwhile; the window's save is refused on her, and each remedy drops her
+// change alone, so that the next save writes Горан and Љубица.
+TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherChanges) {
+    enum class Remedy { DiscardCommand, Esc, RereadCommand };
+    struct Case {
+        const char* what;
+        Remedy remedy;
+        const char* imeShownAfter; // in DBEdit1, on Марија's row
+    };
+    const Case cases[] = {
+        {"Discard changes", Remedy::DiscardCommand, "Марија"},
+        {"Esc", Remedy::Esc, "Марија"},
+        {"re-read the person", Remedy::RereadCommand, "МаријаА"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadPersons(admin);
+        form.reset();
+        start();
+        PersonsList other(baza::test::scratchSettings());
+        other.openAndStartNew();
+        other.moveTo(0);
+        other.setFieldText(0, 0, "МаријаА");
+        other.save();
+
+        gridCurrent(0, 0);
+        typeText("МаријаБ");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        gridCurrent(1, 5);
+        typeText("гостин");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        gridCurrent(2, 5);
+        typeText("шеф");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::mouseClick(button("Button1"), Qt::LeftButton);
+        EXPECT_EQ(reports.only(), std::string(kChangedElsewhereMessage) + "\nМаријаБ Петровска.");
+        EXPECT_EQ(grid()->currentIndex().row(), 0) << "her row is the current one";
+        const QModelIndexList highlighted = grid()->selectionModel()->selectedRows();
+        ASSERT_EQ(highlighted.size(), 1);
+        EXPECT_EQ(highlighted[0].row(), 0) << "and the highlighted one";
+        EXPECT_EQ(edit(1)->text(), "МаријаБ") << "the fields show this window's version";
+        EXPECT_EQ(edit(4)->text(), "marija");
+        EXPECT_EQ(list().query().pendingUpdates(), 3u);
+        reports.clear();
+
+        switch (c.remedy) {
+        case Remedy::DiscardCommand:
+            menuAction("Discard changes")->trigger();
+            break;
+        case Remedy::Esc:
+            QTest::keyClick(grid(), Qt::Key_Escape);
+            break;
+        case Remedy::RereadCommand:
+            menuAction(PersonsGrid::rereadPersonCaption())->trigger();
+            break;
+        }
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(edit(1)->text(), c.imeShownAfter);
+        EXPECT_EQ(cell(0, 0), c.imeShownAfter);
+        EXPECT_EQ(list().query().pendingUpdates(), 2u);
+        EXPECT_EQ(cell(1, 5), "гостин");
+        EXPECT_EQ(cell(2, 5), "шеф");
+
+        QTest::mouseClick(button("Button1"), Qt::LeftButton);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=3"), "МаријаА");
+        EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "гостин");
+        EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=5"), "шеф");
+        EXPECT_EQ(list().query().pendingUpdates(), 0u);
+    }
+}
+
+// A column the table lacks: the edit field bound to it reports it once, in the
+// usual error box, and stays empty; the rest of the window works.
+TEST_F(PersonsWindowTest, FieldWhoseColumnCannotBeReadReportsItOnceAndTheRestWorks) {
+    admin.exec("ALTER TABLE baza.lica DROP COLUMN status");
+    start();
+    EXPECT_EQ(reports.only(), "MyQuery1: Field 'status' not found.");
+    EXPECT_EQ(edit(6)->text(), "");
+    reports.clear();
+    type(1, "Безстатусна");
+    gridCurrent(1, 1);
+    EXPECT_EQ(cell(1, 5), "");
+    EXPECT_EQ(edit(2)->text(), "Стојановски");
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Безстатусна'"), "1");
+}
+
+TEST(DiscardQuestion, CountsTheChangesInMacedonianSingularOrPlural) {
+    struct Case {
+        DiscardingAction action;
+        size_t count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {DiscardingAction::Refresh, 1,
+         "Има 1 незапишана промена.\nОсвежувањето ќе ја отфрли. Да се освежи списокот?"},
+        {DiscardingAction::Refresh, 2,
+         "Има 2 незапишани промени.\nОсвежувањето ќе ги отфрли. Да се освежи списокот?"},
+        {DiscardingAction::Close, 1,
+         "Има 1 незапишана промена.\nЗатворањето ќе ја отфрли. Да се затвори прозорецот?"},
+        {DiscardingAction::Close, 11,
+         "Има 11 незапишани промени.\nЗатворањето ќе ги отфрли. Да се затвори прозорецот?"},
+        {DiscardingAction::Close, 21,
+         "Има 21 незапишана промена.\nЗатворањето ќе ги отфрли. Да се затвори прозорецот?"},
+        {DiscardingAction::Close, 111,
+         "Има 111 незапишани промени.\nЗатворањето ќе ги отфрли. Да се затвори прозорецот?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(discardQuestion(c.action, c.count).toStdString(), c.text) << c.count;
 }
 
 TEST_F(PersonsWindowTest, MenuCommandsEditPostDiscardAndSelect) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace personsedit;
 using namespace personsedit::test;
@@ -82,7 +83,9 @@ TEST(TwoLists, SecondSaveIsRefusedWhenTheFirstChangedTheSamePerson) {
         c.second(b);
         b.newPerson();
         b.setFieldText(b.currentRow(), kPrezime, "Нов");
-        EXPECT_EQ(errorOf([&] { b.save(); }), c.refused ? kChangedElsewhereMessage : "");
+        EXPECT_EQ(errorOf([&] { b.save(); }),
+                  c.refused ? changedElsewhereText("Горан", "Стојановски") : "")
+            << "the refusal names the person as the second list showed it";
         EXPECT_EQ(admin.rows("SELECT prezime, status FROM baza.lica WHERE id=4"), c.id4After)
             << "nothing of the first save is lost";
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=3"), "приправник")
@@ -93,6 +96,8 @@ TEST(TwoLists, SecondSaveIsRefusedWhenTheFirstChangedTheSamePerson) {
             << "the refused person and everything after it stay pending";
         if (!c.refused)
             continue;
+        EXPECT_TRUE(b.currentIsRefused());
+        EXPECT_EQ(b.query().field("id"), "4") << "the refused person is the current one";
 
         b.refresh();
         EXPECT_EQ(b.query().pendingUpdates(), 0u);
@@ -106,4 +111,154 @@ TEST(TwoLists, SecondSaveIsRefusedWhenTheFirstChangedTheSamePerson) {
             }
         EXPECT_TRUE(shown);
     }
+}
+
+namespace {
+
+constexpr int kIme = 0;
+
+int rowOf(PersonsList& l, const char* id) {
+    const int idIndex = l.query().fieldIndex("id");
+    for (int row = 0; row < l.rowCount(); ++row)
+        if (l.query().value(row, idIndex) == id)
+            return row;
+    return -1;
+}
+
+void set(PersonsList& l, const char* id, int column, const char* text) {
+    const int row = rowOf(l, id);
+    ASSERT_GE(row, 0) << "id " << id;
+    l.moveTo(row);
+    l.setFieldText(row, column, text);
+}
+
+void drop(PersonsList& l, const char* id) {
+    const int row = rowOf(l, id);
+    ASSERT_GE(row, 0) << "id " << id;
+    l.moveTo(row);
+    l.deleteCurrent();
+}
+
+// Every row write that reaches lica from now on, as "id:U" or "id:D".
+void logWrites(baza::test::AdminDb& admin) {
+    admin.exec("CREATE TABLE baza.lica_writes (seq INT AUTO_INCREMENT PRIMARY KEY, what "
+               "VARCHAR(20))");
+    admin.exec("CREATE TRIGGER baza.lica_updated AFTER UPDATE ON baza.lica FOR EACH ROW "
+               "INSERT INTO baza.lica_writes (what) VALUES (CONCAT(OLD.id, ':U'))");
+    admin.exec("CREATE TRIGGER baza.lica_deleted AFTER DELETE ON baza.lica FOR EACH ROW "
+               "INSERT INTO baza.lica_writes (what) VALUES (CONCAT(OLD.id, ':D'))");
+}
+
+baza::Value writes(baza::test::AdminDb& admin) {
+    return admin.scalar("SELECT GROUP_CONCAT(what ORDER BY seq) FROM baza.lica_writes");
+}
+
+} // namespace
+
+// B has changed Марија (id 3), Горан (4) and Љубица (5), in that order, while A
+// saved a change of Марија; B's save is refused on her. The refusal names her
+// as B's window showed her and makes her current; dropping her change alone
+// ("Discard changes") or reading her anew lets the next save write the other
+// two, each once, over A's value of Марија.
+TEST(TwoLists, RefusedPersonIsNamedMadeCurrentAndOnlyHerChangeIsDropped) {
+    struct Case {
+        const char* what;
+        Action first;  // A, saved
+        Action second; // B, on Марија
+        const char* namedAs;
+        Rows shownAfterRefusal; // B's ime of Марија once refused (empty: not listed)
+        Rows id3After;          // ime of id 3 on the server after A's save
+    };
+    const Case cases[] = {
+        {"both change her first name",
+         [](PersonsList& l) { set(l, "3", kIme, "МаријаА"); },
+         [](PersonsList& l) { set(l, "3", kIme, "МаријаБ"); },
+         "МаријаБ Петровска",
+         {{"МаријаБ"}},
+         {{"МаријаА"}}},
+        {"A deletes her, B changes her",
+         [](PersonsList& l) { drop(l, "3"); },
+         [](PersonsList& l) { set(l, "3", kIme, "МаријаБ"); },
+         "МаријаБ Петровска",
+         {{"МаријаБ"}},
+         {}},
+        {"A changes her, B deletes her",
+         [](PersonsList& l) { set(l, "3", kIme, "МаријаА"); },
+         [](PersonsList& l) { drop(l, "3"); },
+         "Марија Петровска",
+         {{"Марија"}},
+         {{"МаријаА"}}},
+    };
+    enum class Remedy { Discard, Reread };
+    for (const Case& c : cases)
+        for (Remedy remedy : {Remedy::Discard, Remedy::Reread}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (remedy == Remedy::Discard ? ", discard" : ", re-read"));
+            baza::test::AdminDb admin;
+            loadPersons(admin);
+            PersonsList a(baza::test::scratchSettings());
+            PersonsList b(baza::test::scratchSettings());
+            a.openAndStartNew();
+            b.openAndStartNew();
+            c.first(a);
+            a.save();
+            logWrites(admin);
+
+            c.second(b);
+            set(b, "4", kStatus, "гостин");
+            set(b, "5", kStatus, "шеф");
+            EXPECT_EQ(errorOf([&] { b.save(); }),
+                      std::string(kChangedElsewhereMessage) + "\n" + c.namedAs);
+            EXPECT_EQ(writes(admin), std::nullopt) << "nothing after the refused change is written";
+            EXPECT_EQ(b.query().pendingUpdates(), 3u);
+            ASSERT_TRUE(b.currentIsRefused());
+            EXPECT_EQ(b.query().field("id"), "3") << "the refused person is current";
+            EXPECT_EQ(Rows{{b.value(b.currentRow(), kIme)}}, c.shownAfterRefusal)
+                << "the fields show B's version";
+
+            if (remedy == Remedy::Discard) {
+                b.cancelRecord();
+                EXPECT_EQ(b.query().field("id"), "3");
+                EXPECT_EQ(b.value(b.currentRow(), kIme), "Марија") << "as B read her";
+            } else {
+                b.rereadCurrent();
+                if (c.id3After.empty()) {
+                    EXPECT_EQ(rowOf(b, "3"), -1) << "deleted on the server, gone from B";
+                } else {
+                    EXPECT_EQ(b.query().field("id"), "3");
+                    EXPECT_EQ(Rows{{b.value(b.currentRow(), kIme)}}, c.id3After)
+                        << "B's fields show A's value";
+                }
+            }
+            EXPECT_FALSE(b.currentIsRefused());
+            EXPECT_EQ(b.query().pendingUpdates(), 2u) << "Горан and Љубица stay pending";
+            EXPECT_EQ(b.value(rowOf(b, "4"), kStatus), "гостин");
+            EXPECT_EQ(b.value(rowOf(b, "5"), kStatus), "шеф");
+
+            EXPECT_EQ(errorOf([&] { b.save(); }), "");
+            EXPECT_EQ(writes(admin), "4:U,5:U") << "each written once, Марија not at all";
+            EXPECT_EQ(admin.rows("SELECT ime FROM baza.lica WHERE id=3"), c.id3After);
+            EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "гостин");
+            EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=5"), "шеф");
+            EXPECT_EQ(b.rowCount(), static_cast<int>(listedPersons(admin).size()));
+        }
+}
+
+// The question before a refresh or a close counts what would be lost.
+TEST(TwoLists, UnsavedChangesCountEveryPendingPersonOnce) {
+    baza::test::AdminDb admin;
+    loadPersons(admin);
+    PersonsList l(baza::test::scratchSettings());
+    l.openAndStartNew();
+    EXPECT_EQ(l.unsavedChanges(), 0u) << "an untouched new record is no change";
+    l.setFieldText(l.currentRow(), kIme, "Нов");
+    EXPECT_EQ(l.unsavedChanges(), 1u) << "a new record being typed";
+    set(l, "3", kStatus, "шеф");
+    EXPECT_EQ(l.unsavedChanges(), 2u);
+    set(l, "3", kPrezime, "Друга");
+    EXPECT_EQ(l.unsavedChanges(), 2u) << "a second edit of the same person";
+    drop(l, "4");
+    EXPECT_EQ(l.unsavedChanges(), 3u);
+    l.save();
+    EXPECT_EQ(l.unsavedChanges(), 0u);
 }

@@ -8,16 +8,20 @@
 #include <connection.h>
 #include <error_report.h>
 #include <loader.h>
+#include <server_lock.h>
 #include <sql_text.h>
 
 #include <gtest/gtest.h>
 
 #include <mysql.h>
 
+#include <QThread>
+
 #include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <set>
 
 using baza::Value;
 using namespace tariffload;
@@ -61,8 +65,9 @@ class FakeView : public LoaderView {
 
 // One program start: the connection, the loader and its view.
 struct Start {
-    explicit Start(const TariffData& data)
-        : conn("MyConnection1", "baza", baza::SqlMode::Lenient, baza::test::scratchSettings()) {
+    explicit Start(const TariffData& data,
+                   baza::ConnectionSettings settings = baza::test::scratchSettings())
+        : conn("MyConnection1", "baza", baza::SqlMode::Lenient, std::move(settings)) {
         conn.connect();
         loader = std::make_unique<Loader>(conn, data, view);
         view.loader = loader.get();
@@ -201,8 +206,163 @@ TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
     }
     EXPECT_EQ(writes, std::vector<std::string>{"drop table if exists tarifa2019"});
     EXPECT_FALSE(reads.empty());
+    // Besides the probes on information_schema: the account, the load lock
+    // taken first and given back last.
+    std::vector<std::string> others;
     for (const std::string& r : reads)
-        EXPECT_NE(r.find("information_schema"), std::string::npos) << r;
+        if (r.find("information_schema") == std::string::npos)
+            others.push_back(r);
+    EXPECT_EQ(others, (std::vector<std::string>{"SELECT CURRENT_USER()",
+                                                "SELECT GET_LOCK('baza-tools.tariffload', 0)",
+                                                "SELECT RELEASE_LOCK('baza-tools.tariffload')"}));
+    EXPECT_EQ(sent.back(), "SELECT RELEASE_LOCK('baza-tools.tariffload')");
+}
+
+// Which session holds the load lock: its connection id, or none.
+Value lockHolder(baza::test::AdminDb& admin) {
+    return admin.scalar(std::string("SELECT IS_USED_LOCK('") + loadLockName + "')");
+}
+
+// The load lock is held from the first step to the last, over both
+// databases, and given back when the run is complete.
+TEST(ServerClaim, TheLockIsHeldForTheWholeRun) {
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", Db::Fresh);
+    prepare(admin, "baza1", Db::Fresh);
+    baza::test::CapturedReports reports;
+    Start start(smallData());
+    const std::string id = std::to_string(mysql_thread_id(start.conn.handle()));
+    std::set<std::string> seenIn;
+    int wrongHolder = 0;
+    start.view.onProgress = [&](int) {
+        seenIn.insert(start.conn.database());
+        if (lockHolder(admin) != id)
+            ++wrongHolder;
+    };
+    start.run();
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    EXPECT_EQ(seenIn, (std::set<std::string>{"baza", "baza1"}));
+    EXPECT_EQ(wrongHolder, 0);
+    EXPECT_EQ(lockHolder(admin), std::nullopt) << "kept after the run";
+    expectMerged(admin, "baza1", smallData());
+}
+
+// A run that stopped on an error keeps the lock while its program lives; the
+// server gives it back when the connection ends, as when a run is killed.
+TEST(ServerClaim, TheServerGivesTheLockBackWhenTheConnectionEnds) {
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", Db::Broken);
+    prepare(admin, "baza1", Db::Absent);
+    {
+        baza::test::CapturedReports reports;
+        Start start(smallData());
+        start.run();
+        EXPECT_EQ(reports.all().size(), 1u);
+        EXPECT_EQ(lockHolder(admin), std::to_string(mysql_thread_id(start.conn.handle())));
+    }
+    // The server drops a closed session's locks as it notices the close.
+    Value holder = lockHolder(admin);
+    for (int i = 0; i < 100 && holder; ++i) {
+        QThread::msleep(20);
+        holder = lockHolder(admin);
+    }
+    EXPECT_EQ(holder, std::nullopt);
+}
+
+// A start that finds another load's lock writes nothing, names the session
+// that holds it, and the next start after that load loads as usual.
+TEST(ServerClaim, AnotherLoadRunningStopsTheStartBeforeAnything) {
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", Db::Fresh);
+    prepare(admin, "baza1", Db::Fresh);
+    const auto bazaBefore = tarifiRows(admin, "baza");
+    const auto baza1Before = tarifiRows(admin, "baza1");
+    baza::Connection other("MyConnection1", "baza", baza::SqlMode::Lenient,
+                           baza::test::scratchSettings());
+    baza::ServerLock otherLoad(other, loadLockName);
+    ASSERT_TRUE(otherLoad.tryAcquire());
+
+    baza::test::CapturedReports reports;
+    Start start(smallData());
+    const std::vector<std::string> sent =
+        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    const std::string text = reports.only();
+    EXPECT_EQ(text.rfind("Another tariff load is running on this server (user 'root' from '", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(", database baza"), std::string::npos) << text;
+    EXPECT_NE(text.find("this start changes nothing"), std::string::npos) << text;
+    for (const std::string& statement : sent)
+        EXPECT_EQ(statement.rfind("SELECT", 0), 0u) << statement;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::qBaza1)), 0);
+    EXPECT_EQ(start.view.marker(), "Label1");
+    EXPECT_FALSE(start.view.driverDisabled);
+    EXPECT_EQ(start.view.closes, 0);
+    EXPECT_EQ(tarifiRows(admin, "baza"), bazaBefore);
+    EXPECT_EQ(tarifiRows(admin, "baza1"), baza1Before);
+    EXPECT_FALSE(tableExists(admin, "baza", "tarifa2019"));
+
+    otherLoad.release();
+    reports.clear();
+    Start next(smallData());
+    next.run();
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    expectMerged(admin, "baza", smallData());
+    expectMerged(admin, "baza1", smallData());
+}
+
+// The account of a restricted operator for the account cases.
+class Account {
+  public:
+    Account(baza::test::AdminDb& admin, const std::vector<std::string>& grants) : admin_(admin) {
+        admin_.exec("DROP USER IF EXISTS 'tl_operator'@'localhost'");
+        admin_.exec("CREATE USER 'tl_operator'@'localhost' IDENTIFIED BY 'tl-operator-5'");
+        for (const std::string& grant : grants)
+            admin_.exec("GRANT " + grant + " TO 'tl_operator'@'localhost'");
+        settings.optionFile =
+            optionFileFor("tariffload-operator.cnf", "tl_operator", "tl-operator-5");
+    }
+    ~Account() { admin_.exec("DROP USER IF EXISTS 'tl_operator'@'localhost'"); }
+    baza::ConnectionSettings settings;
+
+  private:
+    baza::test::AdminDb& admin_;
+};
+
+// An account that cannot list every database would not see baza1 and load
+// baza alone: it is refused before anything, naming the privilege and the
+// account; with the privilege the same account loads both.
+TEST(ServerClaim, TheAccountMustSeeEveryDatabase) {
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", Db::Fresh);
+    prepare(admin, "baza1", Db::Fresh);
+    const auto bazaBefore = tarifiRows(admin, "baza");
+    const auto baza1Before = tarifiRows(admin, "baza1");
+    {
+        Account account(admin, {"ALL ON baza.*", "ALL ON baza1.*"});
+        baza::test::CapturedReports reports;
+        Start start(smallData(), account.settings);
+        start.run();
+        const std::string text = reports.only();
+        EXPECT_NE(text.find("'tl_operator'@'localhost'"), std::string::npos) << text;
+        EXPECT_NE(text.find("SHOW DATABASES privilege"), std::string::npos) << text;
+        EXPECT_EQ(start.view.closes, 0);
+        EXPECT_EQ(lockHolder(admin), std::nullopt);
+        EXPECT_EQ(tarifiRows(admin, "baza"), bazaBefore);
+        EXPECT_EQ(tarifiRows(admin, "baza1"), baza1Before);
+        EXPECT_FALSE(tableExists(admin, "baza", "tarifa2019"));
+        EXPECT_FALSE(tableExists(admin, "baza1", "tarifa2019"));
+    }
+    {
+        Account account(admin, {"ALL ON baza.*", "ALL ON baza1.*", "SHOW DATABASES ON *.*"});
+        baza::test::CapturedReports reports;
+        Start start(smallData(), account.settings);
+        start.run();
+        EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+        EXPECT_EQ(start.view.marker(), "2");
+        expectMerged(admin, "baza", smallData());
+        expectMerged(admin, "baza1", smallData());
+    }
 }
 
 // An error in the baza1 run: baza stays loaded, the run stops at the failing

@@ -3,6 +3,7 @@
 // start-up refusals and the run errors, whose box ends the program with exit
 // code 1 once dismissed (under Xvfb, skipped without it); a later start that
 // completes the load.
+#include "program_runner.h"
 #include "tariff_test_util.h"
 
 #include <command_line.h>
@@ -10,169 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <fstream>
-#include <memory>
-#include <sstream>
 
 using namespace tariffload::test;
 
 namespace {
 
-const QString program = QString(BAZA_BIN_DIR) + "/tariffload";
-
-// The title of the program's error boxes, as baza::programTitle() gives it in
-// the program: its file name without extension.
-QString programTitle(const QString& binary = program) {
-    return QFileInfo(binary).completeBaseName();
-}
-
-struct Outcome {
-    bool ended = false;
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-    return os << "exit " << o.exitCode << ", stderr: " << o.err;
-}
-
-// The environment of a program run: the scratch server's settings (or
-// `config`), and `display` for Qt's platform: "" for none at all, "offscreen",
-// or an X display such as ":71".
-QProcessEnvironment environment(const QString& display, const std::string& config = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BAZA_TOOLS_CONFIG",
-               QString::fromStdString(config.empty() ? *baza::test::scratchSettings().optionFile
-                                                     : config));
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(name);
-    // Qt warns on standard error without one; the tests read that stream.
-    static const QTemporaryDir runtime;
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    if (display == "offscreen") {
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-    } else if (!display.isEmpty()) {
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-    }
-    return env;
-}
-
-// Runs `binary` to its end; with `boxTitle`, waits for that window on the X
-// display and dismisses it with Return, as an operator would.
-Outcome run(const QStringList& arguments, const QProcessEnvironment& env,
-            const QString& boxTitle = {}, const QString& workingFolder = {},
-            const QString& binary = program) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    if (!workingFolder.isEmpty())
-        p.setWorkingDirectory(workingFolder);
-    p.start(binary, arguments);
-    Outcome o;
-    if (!p.waitForStarted())
-        return o;
-    if (!boxTitle.isEmpty()) {
-        QString box;
-        QElapsedTimer t;
-        t.start();
-        while (box.isEmpty() && t.elapsed() < 30000 && p.state() == QProcess::Running) {
-            QProcess search;
-            search.setProcessEnvironment(env);
-            search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + boxTitle + "$"});
-            search.waitForFinished();
-            box = QString::fromUtf8(search.readAllStandardOutput()).split('\n').value(0).trimmed();
-            if (box.isEmpty())
-                QThread::msleep(200);
-        }
-        if (box.isEmpty()) {
-            ADD_FAILURE() << "no box titled " << boxTitle.toStdString();
-        } else {
-            QProcess key;
-            key.setProcessEnvironment(env);
-            key.start("xdotool", {"windowfocus", "--sync", box, "key", "Return"});
-            key.waitForFinished();
-        }
-    }
-    o.ended = p.waitForFinished(120000);
-    if (!o.ended)
-        p.kill();
-    o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = p.readAllStandardOutput().toStdString();
-    o.err = p.readAllStandardError().toStdString();
-    return o;
-}
-
-// An X server without a window manager for the runs that show a box. Xvfb
-// picks a free display itself, so that two test runs cannot take the same one.
-class Xvfb {
-  public:
-    Xvfb() {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
-            QStandardPaths::findExecutable("xdotool").isEmpty())
-            return;
-        // -noreset: by default the server resets when its last client leaves
-        // and refuses connections meanwhile, which the next run can run into.
-        process_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten",
-                                "tcp", "-noreset"});
-        if (!process_.waitForStarted())
-            return;
-        QElapsedTimer t;
-        t.start();
-        while (!process_.canReadLine() && process_.state() == QProcess::Running &&
-               t.elapsed() < 10000)
-            process_.waitForReadyRead(200);
-        const QString number = QString::fromLatin1(process_.readLine()).trimmed();
-        if (!number.isEmpty())
-            display_ = ":" + number;
-    }
-    ~Xvfb() {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-    // Empty when no X server could be started.
-    const QString& display() const { return display_; }
-
-  private:
-    QString display_;
-    QProcess process_;
-};
-
-// One X server for all the runs that need one.
-class WithXvfb : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { x_ = std::make_unique<Xvfb>(); }
-    static void TearDownTestSuite() { x_.reset(); }
-    void SetUp() override {
-        if (x_->display().isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool";
-    }
-    static QString display() { return x_->display(); }
-
-  private:
-    static inline std::unique_ptr<Xvfb> x_;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const QString& path, const std::string& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out << content;
-}
+const QString program = programPath();
 
 // The sample with one rate changed, so that a load shows which file it read.
 const char* const changedCode = "2402201000";
@@ -193,19 +40,6 @@ QString installInto(const QTemporaryDir& prefix) {
     EXPECT_TRUE(QFile::copy(program, binary));
     return binary;
 }
-
-// What a start that was refused must leave: baza as it was.
-struct Untouched {
-    explicit Untouched(baza::test::AdminDb& admin)
-        : admin_(admin), before_(tarifiRows(admin, "baza")) {}
-    void check() {
-        EXPECT_FALSE(tableExists(admin_, "baza", "tarifa2019"));
-        EXPECT_FALSE(columnExists(admin_, "baza", "tarifi", "y2019"));
-        EXPECT_EQ(tarifiRows(admin_, "baza"), before_);
-    }
-    baza::test::AdminDb& admin_;
-    std::vector<std::vector<baza::Value>> before_;
-};
 
 TEST(CommandLine, OptionsThatOpenNoWindowNeedNoDisplay) {
     const struct {
@@ -383,6 +217,7 @@ class ReadOnlyServer {
         admin_.exec("CREATE USER 'tl_writer'@'localhost' IDENTIFIED BY 'tl-writer-7'");
         admin_.exec("GRANT ALL ON baza.* TO 'tl_writer'@'localhost'");
         admin_.exec("GRANT ALL ON baza1.* TO 'tl_writer'@'localhost'");
+        admin_.exec("GRANT SHOW DATABASES ON *.* TO 'tl_writer'@'localhost'");
         config = optionFileFor("tariffload-writer.cnf", "tl_writer", "tl-writer-7");
         admin_.exec("SET GLOBAL read_only=1");
     }

@@ -40,10 +40,11 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// Loads `path` and fails the test with the message when it is refused.
+// Loads `path` as the program does and fails the test unless it is refused
+// with `says`.
 void expectRefused(const std::string& path, const std::string& says, int line) {
     try {
-        requireWhole2019List(TariffData::load(path));
+        requireWhole2019List(TariffData::load(path, tariffLines2019));
         ADD_FAILURE() << "accepted; expected: " << says;
     } catch (const baza::DbError& e) {
         const std::string msg = e.what();
@@ -134,7 +135,12 @@ const std::string good = "0101210000\tPCS\t0\t5\n";
 const std::vector<Refused> refusedCases = {
     {"three fields", "0101210000\tPCS\t0\n", 1, "expected 4 fields separated by tabs, found 3"},
     {"five fields", good + "0101220000\tPCS\t0\t5\tx\n", 2, "expected 4 fields"},
-    {"blank line", good + "\n", 2, "expected 4 fields"},
+    {"an empty line between two lines", good + "\n0101220000\tPCS\t0\t5\n", 2,
+     "the line is empty; empty lines are left out only at the end"},
+    {"an empty line first", "\n" + good, 1, "the line is empty"},
+    {"empty CRLF lines between two lines", good + "\r\n\r\n0101220000\tPCS\t0\t5\r\n", 2,
+     "the line is empty"},
+    {"a line of blanks at the end is no empty line", good + "  \n", 2, "expected 4 fields"},
     {"spaces for tabs", "0101210000 PCS 0 5\n", 1, "expected 4 fields"},
     {"a line with tabs in a semicolon file", "0101210000;PCS;0;5\n0101220000\tPCS\t0\t5\n", 2,
      "expected 4 fields separated by ';', found 1"},
@@ -196,7 +202,8 @@ TEST(ListForms, MissingFileIsRefusedNamingIt) {
         TariffData::load(path);
         FAIL() << "accepted";
     } catch (const baza::DbError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot read the tariff data file " + path);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot read the tariff data file " + path + ": No such file or directory");
     }
 }
 
@@ -219,8 +226,9 @@ TEST(WholeList, TheSampleAndItsExportPass) {
     }
 }
 
-// Copies of the sample cut or altered as a transfer or an editor might leave them.
-TEST(WholeList, CutOffCopiesAreRefused) {
+// Copies of the sample cut, lengthened or altered as a transfer or an editor
+// might leave them.
+TEST(WholeList, CopiesThatAreNotTheWholeListAreRefused) {
     const std::string whole = readFile(shippedDataPath());
     ASSERT_EQ(whole.substr(whole.size() - 20), "9706000000\tKGM\t7\t18\n");
     std::string first5000;
@@ -236,6 +244,10 @@ TEST(WholeList, CutOffCopiesAreRefused) {
     vat19.replace(at, 21, "2402201000\tMIL\t60\t19\n");
     const int vat19Line = static_cast<int>(std::count(whole.begin(), whole.begin() + at, '\n')) + 1;
 
+    const std::string withoutLast = whole.substr(0, whole.size() - 20);
+    ASSERT_EQ(withoutLast.back(), '\n');
+    const std::string oneMore = whole + "9706000010\tKGM\t7\t18\n";
+
     const struct {
         const char* what;
         std::string content;
@@ -243,6 +255,10 @@ TEST(WholeList, CutOffCopiesAreRefused) {
         const char* says;
     } cases[] = {
         {"the first 5,000 lines", first5000, 0, "holds 5000 tariff lines, not the 10705"},
+        {"10,704 lines, the last one left out", withoutLast, 0,
+         "holds 10704 tariff lines, not the 10705"},
+        {"10,706 lines, one added at the end", oneMore, 0,
+         "holds 10706 tariff lines, not the 10705"},
         {"the last line cut inside its VAT rate", whole.substr(0, whole.size() - 2), 10705,
          "the last line has no line break"},
         {"the last line without its line break", whole.substr(0, whole.size() - 1), 10705,
@@ -254,6 +270,133 @@ TEST(WholeList, CutOffCopiesAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expectRefused(writeFile(dir, "cut.txt", c.content), c.says, c.line);
+    }
+}
+
+// Of a file longer than the list only the list's number of lines is kept;
+// the others are checked and counted all the same.
+TEST(WholeList, LinesBeyondTheKeptOnesAreCheckedAndCounted) {
+    QTemporaryDir dir;
+    const std::string small = readFile(smallDataPath());
+    const TariffData data = TariffData::load(writeFile(dir, "list.txt", small), 3);
+    EXPECT_EQ(data.lines().size(), 3u);
+    EXPECT_EQ(data.lineCount(), 5u);
+    EXPECT_EQ(data.lastFileLine(), 5);
+    EXPECT_EQ(data.lines().back().code, "0401100000");
+    const std::string badLast = small + "9706000000\tKGM\t7\t18\n";
+    try {
+        TariffData::load(writeFile(dir, "list.txt", badLast), 3);
+        ADD_FAILURE() << "accepted";
+    } catch (const baza::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find(", line 6: code 9706000000 does not follow"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// Editors and exports leave empty lines after the last one; they are left out,
+// and the list loads as it would without them.
+TEST(WholeList, EmptyLinesAtTheEndAreLeftOut) {
+    const std::string whole = readFile(shippedDataPath());
+    std::string crlf;
+    for (char c : whole)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"one empty line", whole + "\n"},
+        {"three empty lines", whole + "\n\n\n"},
+        {"three empty lines, CRLF", crlf + "\r\n\r\n\r\n"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TariffData data;
+        ASSERT_NO_THROW(data = TariffData::load(writeFile(dir, "list.txt", c.content)));
+        EXPECT_NO_THROW(requireWhole2019List(data));
+        EXPECT_EQ(data.insertLines(), shippedData().insertLines());
+    }
+}
+
+// A list saved in a two- or four-byte encoding is refused naming the encoding,
+// with or without its byte-order mark, before any line is read as data.
+TEST(ListEncoding, WideEncodingsAreRefusedNamingThem) {
+    const std::string ascii = readFile(smallDataPath());
+    const auto widened = [&](int width, bool bigEndian) {
+        std::string out;
+        for (char c : ascii) {
+            std::string unit(width, '\0');
+            unit[bigEndian ? width - 1 : 0] = c;
+            out += unit;
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string content;
+        const char* says;
+    } cases[] = {
+        {"UTF-16LE with its mark", "\xFF\xFE" + widened(2, false),
+         "is UTF-16LE text (it starts with the UTF-16LE byte-order mark)"},
+        {"UTF-16BE with its mark", "\xFE\xFF" + widened(2, true),
+         "is UTF-16BE text (it starts with the UTF-16BE byte-order mark)"},
+        {"UTF-32LE with its mark", std::string("\xFF\xFE\0\0", 4) + widened(4, false),
+         "is UTF-32LE text"},
+        {"UTF-32BE with its mark", std::string("\0\0\xFE\xFF", 4) + widened(4, true),
+         "is UTF-32BE text"},
+        {"UTF-16LE without a mark", widened(2, false),
+         "looks like UTF-16LE text without a byte-order mark"},
+        {"UTF-16BE without a mark", widened(2, true),
+         "looks like UTF-16BE text without a byte-order mark"},
+        {"UTF-32LE without a mark", widened(4, false),
+         "looks like UTF-32LE text without a byte-order mark"},
+        {"NUL bytes only", std::string(4096, '\0'), "is not text (1024 of its first 1024 bytes"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writeFile(dir, "list.txt", c.content);
+        try {
+            TariffData::load(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const baza::DbError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("Tariff data file " + path + " ", 0), 0u) << msg;
+            EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+            EXPECT_NE(msg.find("save it as plain text (UTF-8 or ANSI)"), std::string::npos) << msg;
+        }
+    }
+}
+
+// Bytes that cannot be shown stand escaped in the message, which so quotes the
+// whole field and is not cut short at a NUL.
+TEST(ListEncoding, BytesThatCannotBeShownAreEscaped) {
+    const struct {
+        const char* what;
+        std::string content;
+        const char* says;
+    } cases[] = {
+        {"a NUL in the code", std::string("01012") + '\0' + "0000\tPCS\t0\t5\n",
+         "code '01012\\x000000' is not ten digits"},
+        {"a cp1251 letter in the unit", "0101210000\tK\xC3M\t0\t5\n",
+         "unit 'K\\xc3M' is not three upper-case letters"},
+        {"a control character in the rate", "0101210000\tPCS\t1\x1b\t5\n",
+         "rate '1\\x1b' is not a number"},
+        {"UTF-8 Cyrillic stays as it is", "0101210000\tКГМ\t0\t5\n", "unit 'КГМ' is not three"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writeFile(dir, "list.txt", c.content);
+        try {
+            TariffData::load(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const baza::DbError& e) {
+            const std::string msg = e.what();
+            EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+            EXPECT_EQ(msg.find('\0'), std::string::npos);
+        }
     }
 }
 
@@ -281,6 +424,11 @@ TEST(ListLocation, EachChoiceFindsItsFile) {
              {official, std::string("--data FILE"), std::string("--sample")})
             EXPECT_NE(msg.find(part), std::string::npos) << msg;
     }
+    // Whatever stands in the official list's place is taken, to be refused
+    // with its reason when it cannot be read: here a folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("tariff_2019.txt"));
+    EXPECT_EQ(tariffListPath({std::nullopt, false}, folder), official);
+    ASSERT_TRUE(QDir(dir.path()).rmdir("tariff_2019.txt"));
     writeFile(dir, "tariff_2019.txt", "x");
     EXPECT_EQ(tariffListPath({std::nullopt, false}, folder), official);
     QFile::remove(QString::fromStdString(sample));

@@ -5,6 +5,7 @@
 #include <captured_reports.h>
 #include <db_error.h>
 #include <error_report.h>
+#include <own_errors.h>
 #include <tariff_window.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+
+#include <ios>
+#include <new>
+#include <stdexcept>
 
 using namespace tariffload;
 using namespace tariffload::test;
@@ -166,6 +171,67 @@ TEST(Window, ErrorEndsTheProgramWithExitCode1) {
     activate(w);
     EXPECT_EQ(markerText(w), "Label1");
     EXPECT_EQ(reports.all().size(), 1u);
+}
+
+// Nothing leaves a handler that Qt calls, not even a failure to show the
+// error: the error still reaches standard error and ends the program.
+TEST(Window, AnErrorThatCannotBeShownStillEndsTheProgram) {
+    baza::test::AdminDb admin;
+    admin.loadPreRelease("baza");
+    admin.exec("ALTER TABLE baza.tarifi ADD COLUMN em2018 char(3) NOT NULL");
+    admin.dropDatabase("baza1");
+    TariffWindow w(baza::test::scratchSettings(), smallData());
+    int shown = 0;
+    baza::setReporter([&](const std::string&, const std::string&) {
+        ++shown;
+        throw std::bad_alloc();
+    });
+    w.show();
+    testing::internal::CaptureStderr();
+    w.onActivated();
+    const std::string err = testing::internal::GetCapturedStderr();
+    baza::setReporter({});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(err, baza::moduleFileName() +
+                       ": Duplicate column name 'em2018'\n"
+                       "tariffload: the load stopped on an error that could not be shown\n");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 1);
+}
+
+// An error that is not ours reaches the operator in our words, never with a
+// C++ library's type or text; ours stay as they are.
+TEST(OwnErrors, AnErrorNotOursIsPutInOurWords) {
+    const auto thrown = [](auto error) {
+        try {
+            throw error;
+        } catch (...) {
+            return tariffload::ownError(std::current_exception());
+        }
+    };
+    const baza::DbError ours = thrown(baza::DbError("Table 'baza.tarifi' doesn't exist", 1146));
+    EXPECT_STREQ(ours.what(), "Table 'baza.tarifi' doesn't exist");
+    EXPECT_EQ(ours.code(), 1146u);
+    const struct {
+        const char* what;
+        baza::DbError error;
+        const char* says;
+    } cases[] = {
+        {"memory running out", thrown(std::bad_alloc()),
+         "Not enough memory: the program cannot go on"},
+        {"a library's own exception",
+         thrown(std::ios_base::failure("basic_filebuf::underflow error reading the file")),
+         "Internal error of the program; nothing more is known of it"},
+        {"a range error", thrown(std::out_of_range("vector::_M_range_check: __n (which is 5)")),
+         "Internal error of the program; nothing more is known of it"},
+        {"not an exception at all", thrown(42),
+         "Internal error of the program; nothing more is known of it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_STREQ(c.error.what(), c.says);
+        EXPECT_EQ(c.error.code(), 0u);
+    }
 }
 
 // The driver's clicks from code run the click handler of a hidden button, and

@@ -1,0 +1,215 @@
+// One load at a time on a server, on the real binary under Xvfb: a second
+// start while a load runs, 3 seconds later or at the same moment, ends with
+// exit code 1 and its message and writes nothing, and tarifi ends as one load
+// leaves it; an account that cannot see every database is refused.
+#include "program_runner.h"
+#include "tariff_test_util.h"
+
+#include <loader.h>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+using namespace tariffload::test;
+using Rows = std::vector<std::vector<baza::Value>>;
+
+namespace {
+
+// The message names the session that holds the lock: its user, then its host.
+const std::string anotherLoad = "Another tariff load is running on this server (user 'root' from '";
+
+void freshInstallation(baza::test::AdminDb& admin) {
+    admin.loadPreRelease("baza");
+    admin.loadPreRelease("baza1");
+}
+
+// Keeps baza1.tarifi locked from a session of its own, so that the load that
+// holds the load lock waits at its first change of baza1.tarifi until the
+// test lets it go on: the second start then surely meets a running load.
+class HeldTarifi {
+  public:
+    HeldTarifi() { held_.exec("LOCK TABLES baza1.tarifi READ"); }
+    ~HeldTarifi() { release(); }
+    void release() {
+        if (locked_)
+            held_.exec("UNLOCK TABLES");
+        locked_ = false;
+    }
+
+  private:
+    baza::test::AdminDb held_;
+    bool locked_ = true;
+};
+
+// The statements each start's connection sent, read from the server's
+// general log: by connection, in order, the connections in the order they
+// opened. The programs' connections open on baza.
+class SentStatements {
+  public:
+    explicit SentStatements(baza::test::AdminDb& admin) : admin_(admin) {
+        admin_.exec("SET GLOBAL log_output='TABLE'");
+        admin_.exec("TRUNCATE mysql.general_log");
+        admin_.exec("SET GLOBAL general_log=1");
+    }
+    ~SentStatements() { admin_.exec("SET GLOBAL general_log=0"); }
+
+    std::vector<std::vector<std::string>> byConnection() {
+        admin_.exec("SET GLOBAL general_log=0");
+        std::vector<std::string> order;
+        std::map<std::string, std::vector<std::string>> sent;
+        for (const auto& row :
+             admin_.rows("SELECT thread_id, command_type, argument FROM mysql.general_log "
+                         "ORDER BY event_time")) {
+            const std::string thread = row[0].value_or("");
+            const std::string command = row[1].value_or("");
+            const std::string text = row[2].value_or("");
+            if (command == "Connect" && text.find(" on baza ") != std::string::npos)
+                order.push_back(thread);
+            else if (command == "Query" || command == "Execute")
+                sent[thread].push_back(text);
+        }
+        std::vector<std::vector<std::string>> out;
+        for (const std::string& thread : order)
+            out.push_back(sent[thread]);
+        return out;
+    }
+
+  private:
+    baza::test::AdminDb& admin_;
+};
+
+// Whether a connection's statements change anything: any but SELECT and SET.
+bool writes(const std::vector<std::string>& statements) {
+    return std::any_of(statements.begin(), statements.end(), [](const std::string& s) {
+        std::string head = s.substr(0, 6);
+        std::transform(head.begin(), head.end(), head.begin(), ::toupper);
+        return head != "SELECT" && head.substr(0, 3) != "SET";
+    });
+}
+
+bool lockHeld(baza::test::AdminDb& admin) {
+    return admin.scalar(std::string("SELECT IS_USED_LOCK('") + tariffload::loadLockName + "')")
+        .has_value();
+}
+
+class OneLoad : public WithXvfb {
+  protected:
+    // tarifi of baza and baza1 as one undisturbed load leaves them.
+    void SetUp() override {
+        WithXvfb::SetUp();
+        if (IsSkipped())
+            return;
+        freshInstallation(admin);
+        const Outcome o = run({"--sample"}, environment(display()));
+        ASSERT_EQ(o.exitCode, 0) << o;
+        referenceBaza = tarifiRows(admin, "baza");
+        referenceBaza1 = tarifiRows(admin, "baza1");
+        expectMerged(admin, "baza1", shippedData());
+    }
+
+    // The loser refused with its message and exit code 1, the winner let go
+    // on and done, tarifi as one load leaves it, and the loser's connection
+    // sent nothing that writes.
+    void checkOneLoaded(Started& winner, Started& loser, HeldTarifi& held, SentStatements& sent) {
+        ASSERT_TRUE(loser.dismissBox(programTitle()));
+        const Outcome lost = loser.finish();
+        EXPECT_EQ(lost.exitCode, 1) << lost;
+        EXPECT_NE(lost.err.find(anotherLoad), std::string::npos) << lost.err;
+        EXPECT_NE(lost.err.find("this start changes nothing"), std::string::npos) << lost.err;
+        EXPECT_TRUE(winner.running()) << "the load ended while the table was held";
+        held.release();
+        const Outcome won = winner.finish();
+        EXPECT_EQ(won.exitCode, 0) << won;
+        EXPECT_TRUE(tarifiRows(admin, "baza") == referenceBaza) << "baza differs from one load";
+        EXPECT_TRUE(tarifiRows(admin, "baza1") == referenceBaza1) << "baza1 differs from one load";
+        const auto connections = sent.byConnection();
+        ASSERT_EQ(connections.size(), 2u);
+        EXPECT_EQ(std::count_if(connections.begin(), connections.end(), writes), 1)
+            << "not exactly one start wrote";
+    }
+
+    baza::test::AdminDb admin;
+    Rows referenceBaza;
+    Rows referenceBaza1;
+};
+
+// A second start 3 seconds after the first, while the first still loads.
+TEST_F(OneLoad, ASecondStartThreeSecondsLaterIsRefused) {
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        freshInstallation(admin);
+        HeldTarifi held;
+        SentStatements sent(admin);
+        QElapsedTimer apart;
+        apart.start();
+        Started first({"--sample"}, environment(display()));
+        while ((apart.elapsed() < 3000 || !lockHeld(admin)) && apart.elapsed() < 60000 &&
+               first.running())
+            QThread::msleep(50);
+        ASSERT_TRUE(lockHeld(admin)) << "the first start took no lock";
+        Started second({"--sample"}, environment(display()));
+        ASSERT_TRUE(second.waitForErrorText(anotherLoad, 30000));
+        checkOneLoaded(first, second, held, sent);
+        // The later connection is the second start's: it wrote nothing.
+        const auto connections = sent.byConnection();
+        if (connections.size() == 2) {
+            EXPECT_FALSE(writes(connections[1]));
+        }
+    }
+}
+
+// Two starts at the same moment: one loads, the other is refused.
+TEST_F(OneLoad, TwoStartsTogetherLoadOnce) {
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        freshInstallation(admin);
+        HeldTarifi held;
+        SentStatements sent(admin);
+        Started a({"--sample"}, environment(display()));
+        Started b({"--sample"}, environment(display()));
+        Started* loser = nullptr;
+        QElapsedTimer t;
+        t.start();
+        while (!loser && t.elapsed() < 30000) {
+            if (a.waitForErrorText(anotherLoad, 25))
+                loser = &a;
+            else if (b.waitForErrorText(anotherLoad, 25))
+                loser = &b;
+        }
+        ASSERT_NE(loser, nullptr) << "neither start was refused";
+        checkOneLoaded(loser == &a ? b : a, *loser, held, sent);
+    }
+}
+
+// An account with rights on baza alone does not see baza1: it is refused
+// before anything, naming the privilege and the account, and neither
+// database changes.
+class Account : public WithXvfb {};
+
+TEST_F(Account, OneThatCannotSeeEveryDatabaseIsRefused) {
+    baza::test::AdminDb admin;
+    freshInstallation(admin);
+    admin.exec("DROP USER IF EXISTS 'tl_baza_only'@'localhost'");
+    admin.exec("CREATE USER 'tl_baza_only'@'localhost' IDENTIFIED BY 'tl-baza-only-3'");
+    admin.exec("GRANT ALL ON baza.* TO 'tl_baza_only'@'localhost'");
+    const std::string config =
+        optionFileFor("tariffload-baza-only.cnf", "tl_baza_only", "tl-baza-only-3");
+    Untouched untouched(admin, {"baza", "baza1"});
+    const Outcome o = run({"--sample"}, environment(display(), config), programTitle());
+    admin.exec("DROP USER IF EXISTS 'tl_baza_only'@'localhost'");
+    ASSERT_TRUE(o.ended);
+    EXPECT_EQ(o.exitCode, 1) << o;
+    EXPECT_NE(o.err.find("The account 'tl_baza_only'@'localhost' cannot list every database"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("SHOW DATABASES privilege"), std::string::npos) << o.err;
+    untouched.check();
+}
+
+} // namespace
