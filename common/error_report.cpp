@@ -86,41 +86,26 @@ std::string programTitle() {
     return "baza-tools";
 }
 
-namespace {
+void reportError(const std::exception& error) {
+    show(programTitle(), withClosingDot(error.what()));
+}
 
-// The start-up box and its line on standard error; `address` is where the
-// report was asked for.
-void showStartupError(const std::exception& error, std::uint32_t address);
-
-// Shows the box; a failure of the box itself (a reporter that throws, no
-// memory) leaves the text on standard error instead of leaving the handler.
-template <class Show> void showSafely(const char* text, Show&& showIt) noexcept {
+void reportHandlerError(const std::exception* error) noexcept {
+    const char* text = error ? error->what() : "Unknown error";
     try {
-        showIt();
+        if (error)
+            reportError(*error);
+        else
+            reportError(std::runtime_error(text));
     } catch (...) {
+        // The box could not be shown (no memory, a reporter that failed).
         std::fprintf(stderr, "%s\n", text);
     }
 }
 
-} // namespace
-
-void reportError(const std::exception& error) noexcept {
-    showSafely(error.what(), [&] { show(programTitle(), withClosingDot(error.what())); });
-}
-
-void reportUnknownError() noexcept {
-    reportError(std::runtime_error("Unknown error"));
-}
-
-void reportStartupError(const std::exception& error) noexcept {
+void reportStartupError(const std::exception& error) {
     const auto address =
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
-    showSafely(error.what(), [&] { showStartupError(error, address); });
-}
-
-namespace {
-
-void showStartupError(const std::exception& error, std::uint32_t address) {
     const std::string text =
         applicationErrorText(classNameOf(error), moduleFileName(), address, error.what());
     // Also on standard error, so that logs and scripts of an unattended run see it.
@@ -132,7 +117,5 @@ void showStartupError(const std::exception& error, std::uint32_t address) {
     }
     show("Application Error", text);
 }
-
-} // namespace
 
 } // namespace baza

@@ -29,24 +29,26 @@ std::string moduleFileName();
 std::string programTitle();
 
 // An error that ended an event handler: box titled with the program's name.
-// Never throws: when the box itself fails, the text goes to standard error.
-void reportError(const std::exception& error) noexcept;
-// The same for a thrown value that is no std::exception.
-void reportUnknownError() noexcept;
+void reportError(const std::exception& error);
 // A failure while the main window was being created: "Application Error" box,
-// and the same text on one line of standard error. Never throws either.
-void reportStartupError(const std::exception& error) noexcept;
+// and the same text on one line of standard error.
+void reportStartupError(const std::exception& error);
+
+// Reports what left an event handler (`error`, or null for a thrown value that
+// is no std::exception); when the box itself fails, the text goes to standard
+// error. Never throws.
+void reportHandlerError(const std::exception* error) noexcept;
 
 // Runs an event handler; whatever leaves it is reported and swallowed, as the
-// application object does for every handler: an exception that left a
-// function Qt calls would end the program.
+// application object does for every handler: an exception out of a function
+// that Qt calls would end the program.
 template <class Handler> void runHandler(Handler&& handler) noexcept {
     try {
         handler();
     } catch (const std::exception& error) {
-        reportError(error);
+        reportHandlerError(&error);
     } catch (...) {
-        reportUnknownError();
+        reportHandlerError(nullptr);
     }
 }
 

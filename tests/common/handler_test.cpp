@@ -23,9 +23,8 @@ TEST(Handler, AReportThatFailsItselfEndsOnStandardError) {
     });
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(runHandler([] { throw DbError("Table 'baza.x' doesn't exist", 1146); }));
-    EXPECT_NO_THROW(reportStartupError(DbError("Unknown database 'baza'", 1049)));
+    EXPECT_NO_THROW(runHandler([] { throw 42; }));
     const std::string err = testing::internal::GetCapturedStderr();
     setReporter({});
-    EXPECT_NE(err.find("Table 'baza.x' doesn't exist"), std::string::npos) << err;
-    EXPECT_NE(err.find("Unknown database 'baza'"), std::string::npos) << err;
+    EXPECT_EQ(err, "Table 'baza.x' doesn't exist\nUnknown error\n");
 }
