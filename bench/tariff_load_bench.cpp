@@ -119,7 +119,7 @@ double seconds(std::chrono::steady_clock::time_point since) {
 double timeLoad(const TariffData& data) {
     const auto t0 = std::chrono::steady_clock::now();
     baza::Connection conn("MyConnection1", db, baza::SqlMode::Lenient);
-    baza::Statement(conn, "CreateTarifi", catalogue::CreateTarifi).execute();
+    catalogue::statement(conn, "CreateTarifi").execute();
     baza::Statement(conn, "InsertTarifi", data.insertLines()).execute();
     TariffMerge(conn).run({}, TariffMerge::StepOrder::BeforeMove);
     return seconds(t0);
@@ -154,10 +154,10 @@ struct Prepared {
 // Staging and the new columns of tarifi with the 2018 values saved: the same
 // first half of every variant.
 void stageAndExtend(Raw& r, const TariffData& data) {
-    r.exec(joined(catalogue::CreateTarifi));
+    r.exec(joined(catalogue::lines("CreateTarifi")));
     r.exec(joined(data.insertLines()));
-    r.exec(joined(catalogue::c1));
-    r.exec(joined(catalogue::c2));
+    r.exec(joined(catalogue::lines("c1")));
+    r.exec(joined(catalogue::lines("c2")));
 }
 
 double timeReference(const TariffData& data) {

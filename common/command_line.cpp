@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "console.h"
+
 #include <cstdio>
 
 #ifndef BAZA_TOOLS_VERSION
@@ -10,13 +12,9 @@ namespace baza {
 namespace {
 
 void print(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = consoleBytes(text);
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
-}
-
-bool environmentNames(const char* name) {
-    return !qEnvironmentVariableIsEmpty(name);
 }
 
 } // namespace
@@ -40,6 +38,7 @@ void CommandLine::addOption(const QCommandLineOption& option) {
 }
 
 std::optional<int> CommandLine::parse(int argc, char** argv) {
+    prepareConsole();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -81,8 +80,7 @@ QString CommandLine::value(const QString& name) const {
 }
 
 bool displayAvailable(const QString& programName) {
-    if (environmentNames("QT_QPA_PLATFORM") || environmentNames("DISPLAY") ||
-        environmentNames("WAYLAND_DISPLAY"))
+    if (windowSystemNamed())
         return true;
     print(stderr, programName +
                       ": no display to open the window on (DISPLAY is not set); run it in a "

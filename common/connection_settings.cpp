@@ -11,15 +11,40 @@
 #include <unistd.h>
 
 namespace baza {
+namespace {
+
+// Read-only, and not handed on to processes started later.
+#ifdef _WIN32
+constexpr int kReadFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+} // namespace
+
+std::optional<std::string> optionFolderFromEnvironment() {
+    // Connector/C reads MYSQL_HOME only when MARIADB_HOME is not set; a
+    // variable set but empty still names a folder (the root).
+    const char* folder = std::getenv("MARIADB_HOME");
+    if (!folder)
+        folder = std::getenv("MYSQL_HOME");
+    return folder ? std::optional<std::string>(folder) : std::nullopt;
+}
 
 void requireReadableOptionFile(const std::string& path) {
     auto refuse = [&](int error) {
         throw DbError("Cannot read the settings file '" + path +
                       "' named by BAZA_TOOLS_CONFIG: " + std::strerror(error));
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        refuse(errno);
+    const int fd = ::open(path.c_str(), kReadFlags);
+    if (fd < 0) {
+        const int openError = errno;
+        // Windows cannot open a folder as a file and says only "Permission denied".
+        struct stat folder {};
+        const bool isFolder =
+            openError == EACCES && ::stat(path.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+        refuse(isFolder ? EISDIR : openError);
+    }
     struct stat info {};
     int error = 0;
     char byte;
@@ -34,6 +59,8 @@ void requireReadableOptionFile(const std::string& path) {
         refuse(error);
 }
 
+// The Windows forms of these two are in option_files_windows.cpp.
+#ifndef _WIN32
 void refuseWorldWritableOptionFile(const std::string& path) {
     struct stat info {};
     // Follows links: what counts is the file that would be read.
@@ -51,10 +78,13 @@ void refuseWorldWritableOptionFile(const std::string& path) {
 
 std::vector<std::string> standardOptionFiles() {
     std::vector<std::string> files = {"/etc/my.cnf", "/etc/mysql/my.cnf"};
+    if (const auto folder = optionFolderFromEnvironment())
+        files.push_back(*folder + "/my.cnf");
     if (const char* home = std::getenv("HOME"); home && *home)
         files.push_back(std::string(home) + "/.my.cnf");
     return files;
 }
+#endif
 
 void ConnectionSettings::checkFiles() const {
     if (optionFile) {

@@ -29,8 +29,14 @@ void requireReadableOptionFile(const std::string& path);
 // Raises DbError naming `path` when it is a file that anyone may write: whoever
 // can write it chooses the server and the account the programs use.
 void refuseWorldWritableOptionFile(const std::string& path);
-// The option files that Connector/C reads when no file is named.
+// The option files that Connector/C reads when no file is named, in its order.
+// Linux: /etc/my.cnf, /etc/mysql/my.cnf, $MARIADB_HOME/my.cnf (else
+// $MYSQL_HOME/my.cnf), ~/.my.cnf. Windows: my.ini and my.cnf in the Windows
+// folder, in C:\, in the program's own folder, and in %MARIADB_HOME% (else
+// %MYSQL_HOME%).
 std::vector<std::string> standardOptionFiles();
+// The folder named by MARIADB_HOME, else by MYSQL_HOME; none when neither is set.
+std::optional<std::string> optionFolderFromEnvironment();
 
 // How a program's sessions treat values that do not fit their columns.
 enum class SqlMode {

@@ -41,7 +41,6 @@ class Query {
     ~Query();
 
     const std::string& name() const { return statement_.name(); }
-    Statement& statement() { return statement_; }
     void setParam(size_t index, Value value) { statement_.setParam(index, std::move(value)); }
 
     void setUpdateMode(UpdateMode mode) { updateMode_ = mode; }
@@ -88,9 +87,9 @@ class Query {
     // against the table before it is sent again, so that nothing is written
     // twice.
     void applyUpdates();
-    size_t pendingUpdates() const { return pending_.size(); }
     // The changes that closing the query would lose: the cached ones, and the
-    // record being inserted or edited when posting it would add one.
+    // record being inserted or edited when posting it would add one. In browse
+    // state, the cached changes that applyUpdates() has yet to write.
     size_t unsavedChanges() const;
 
     // The listed row whose change the last applyUpdates() refused with

@@ -22,10 +22,12 @@ class Statement {
     ~Statement();
 
     const std::string& name() const { return name_; }
-    const std::vector<std::string>& lines() const { return lines_; }
-    std::string text() const { return joinLines(lines_); }
     Connection& connection() const { return connection_; }
 
+    // The text as given and its parameters as the text names them, for the
+    // checks of a catalogue's given texts.
+    const std::vector<std::string>& lines() const { return lines_; }
+    std::string text() const { return joinLines(lines_); }
     const std::vector<std::string>& parameterNames() const { return parsed_.parameters; }
     // 0-based, in the order the parameters appear in the text.
     void setParam(size_t index, Value value);

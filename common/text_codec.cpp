@@ -2,72 +2,83 @@
 
 #include "db_error.h"
 
-#include <cerrno>
-#include <iconv.h>
+#include <array>
+#include <cstdint>
 
 namespace baza {
 namespace {
 
-// One iconv descriptor per direction, opened on first use. The programs have
-// one thread, so sharing them is safe.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw DbError(std::string("Text conversion from ") + from + " to " + to +
-                          " is not available");
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Returns false at the first input sequence that cannot be converted;
-    // `bad` is then its offset in the input.
-    bool convert(std::string_view in, std::string& out, size_t& bad) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        out.clear();
-        out.resize(in.size() * 4 + 4);
-        char* src = const_cast<char*>(in.data());
-        size_t srcLeft = in.size();
-        char* dst = out.data();
-        size_t dstLeft = out.size();
-        while (srcLeft > 0) {
-            if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
-                if (errno == E2BIG) {
-                    size_t used = out.size() - dstLeft;
-                    out.resize(out.size() * 2);
-                    dst = out.data() + used;
-                    dstLeft = out.size() - used;
-                    continue;
-                }
-                bad = in.size() - srcLeft;
-                out.resize(out.size() - dstLeft);
-                return false;
-            }
-        }
-        out.resize(out.size() - dstLeft);
-        return true;
-    }
-
-  private:
-    iconv_t cd_;
+// Code page 1251 above 0x7F, one Unicode character per byte (0 where the code
+// page has no character: 0x98). Below 0x80 the code page is ASCII. The same
+// table on every platform, so that Linux and Windows accept and refuse the
+// same characters without iconv or the Windows API in between.
+constexpr std::array<char16_t, 128> kHighHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
+    0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
+    0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
+    0x0458, 0x0405, 0x0455, 0x0457, 0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423,
+    0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
+    0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-Converter& toCp1251() {
-    static Converter c("CP1251", "UTF-8");
-    return c;
+// The byte for `ch`, or -1 when code page 1251 has none.
+int cp1251Byte(char32_t ch) {
+    if (ch < 0x80)
+        return static_cast<int>(ch);
+    for (size_t i = 0; i < kHighHalf.size(); ++i)
+        if (kHighHalf[i] != 0 && kHighHalf[i] == ch)
+            return static_cast<int>(0x80 + i);
+    return -1;
 }
 
-Converter& fromCp1251() {
-    static Converter c("UTF-8", "CP1251");
-    return c;
+// Decodes one UTF-8 sequence at `pos`; returns its length, or 0 when the
+// bytes there are not well-formed UTF-8 (overlong forms, surrogates, values
+// beyond U+10FFFF and cut-off sequences included).
+size_t decodeUtf8(std::string_view s, size_t pos, char32_t& ch) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(pos);
+    size_t length = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+        ch = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, ch = lead & 0x1F, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, ch = lead & 0x0F, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, ch = lead & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (pos + length > s.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80)
+            return 0;
+        ch = (ch << 6) | (byte(pos + i) & 0x3F);
+    }
+    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return 0;
+    return length;
 }
 
-bool isAscii(std::string_view s) {
-    for (unsigned char ch : s)
-        if (ch >= 0x80)
-            return false;
-    return true;
+void appendUtf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
 }
 
 // The 1-based character position of byte `pos`. The message names the
@@ -83,32 +94,32 @@ size_t characterPosition(std::string_view s, size_t pos) {
 } // namespace
 
 std::string utf8ToCp1251(std::string_view utf8, std::string_view what) {
-    if (isAscii(utf8))
-        return std::string(utf8);
     std::string out;
-    size_t bad = 0;
-    if (!toCp1251().convert(utf8, out, bad))
-        throw DbError(std::string(what) + ": character " +
-                      std::to_string(characterPosition(utf8, bad)) +
-                      " cannot be stored in code page 1251");
+    out.reserve(utf8.size());
+    for (size_t pos = 0; pos < utf8.size();) {
+        char32_t ch = 0;
+        const size_t length = decodeUtf8(utf8, pos, ch);
+        const int byte = length ? cp1251Byte(ch) : -1;
+        if (byte < 0)
+            throw DbError(std::string(what) + ": character " +
+                          std::to_string(characterPosition(utf8, pos)) +
+                          " cannot be stored in code page 1251");
+        out += static_cast<char>(byte);
+        pos += length;
+    }
     return out;
 }
 
 std::string cp1251ToUtf8(std::string_view cp1251) {
-    if (isAscii(cp1251))
-        return std::string(cp1251);
     std::string out;
-    std::string_view rest = cp1251;
-    while (!rest.empty()) {
-        std::string part;
-        size_t bad = 0;
-        if (fromCp1251().convert(rest, part, bad)) {
-            out += part;
-            break;
-        }
-        out += part;
-        out += "\xEF\xBF\xBD";
-        rest.remove_prefix(bad + 1);
+    out.reserve(cp1251.size() * 2);
+    for (unsigned char byte : cp1251) {
+        if (byte < 0x80)
+            out += static_cast<char>(byte);
+        else if (const char16_t ch = kHighHalf[byte - 0x80]; ch != 0)
+            appendUtf8(out, ch);
+        else
+            out += "\xEF\xBF\xBD";
     }
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <sql_text.h>
 
+#include <cctype>
+#include <sstream>
 #include <stdexcept>
 
 namespace dbupgrade {
@@ -16,7 +18,7 @@ class Builder {
     // A probe of one schema, with its twin for `baza1`: the same text with
     // 'baza1' in the schema condition.
     void schemaProbe(const std::string& name, const Lines& lines) {
-        add(name, Kind::Probe, lines, On::MyConnection1, name + "1");
+        add(name, Kind::Probe, lines, On::MainDatabase, name + "1");
         add(name + "1", Kind::Probe, baza::inSchema(lines, "baza1"));
     }
     // A probe, query or statement that names no schema and serves both passes.
@@ -27,11 +29,11 @@ class Builder {
     }
     // A statement with a twin for `baza1` of the same text.
     void twinnedStatement(const std::string& name, const Lines& lines) {
-        add(name, Kind::Statement, lines, On::MyConnection1, name + "1");
+        add(name, Kind::Statement, lines, On::MainDatabase, name + "1");
         add(name + "1", Kind::Statement, lines);
     }
     void add(const std::string& name, Kind kind, const Lines& lines,
-             On connection = On::MyConnection1, const std::string& twin = {}) {
+             On connection = On::MainDatabase, const std::string& twin = {}) {
         entries_.push_back({name, kind, lines, connection, twin});
     }
 
@@ -295,7 +297,7 @@ std::vector<Entry> build() {
     b.twinnedStatement("CreateFakUslugi", kCreateFakUslugi);
 
     // The version table lives in `test`, on the second connection.
-    b.add("ver", Kind::Query, {"select ver from ver"}, On::MyConnection2);
+    b.add("ver", Kind::Query, {"select ver from ver"}, On::VersionTable);
     return std::move(b).entries();
 }
 
@@ -316,6 +318,39 @@ const Entry& entry(std::string_view name) {
 std::string_view baza1Counterpart(std::string_view name) {
     const Entry& e = entry(name);
     return e.twin.empty() ? std::string_view(e.name) : std::string_view(e.twin);
+}
+
+} // namespace dbupgrade
+
+namespace dbupgrade {
+
+std::string tableOf(std::string_view name) {
+    const Entry& e = entry(name);
+    std::string text;
+    for (const std::string& line : e.lines)
+        text += line + "\n";
+    // A probe of information_schema is about the table its condition names.
+    if (const size_t at = text.find("table_name='"); at != std::string::npos) {
+        const size_t start = at + 12;
+        return text.substr(start, text.find('\'', start) - start);
+    }
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        std::string upper = word;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper != "TABLE" && upper != "INTO" && upper != "FROM" && upper != "UPDATE" &&
+            upper != "TRUNCATE" && upper != "VIEW")
+            continue;
+        std::string table;
+        if (!(words >> table))
+            break;
+        std::erase(table, '`');
+        while (!table.empty() && (table.back() == '(' || table.back() == ';'))
+            table.pop_back();
+        return table;
+    }
+    return {};
 }
 
 } // namespace dbupgrade

@@ -16,15 +16,15 @@ enum class Kind {
 
 // Which of the window's two connections an entry runs on.
 enum class On {
-    MyConnection1, // `baza`, later `baza1`
-    MyConnection2, // `test`, for the version table alone
+    MainDatabase, // MyConnection1: `baza`, later `baza1`
+    VersionTable, // MyConnection2: `test`, for the version table alone
 };
 
 struct Entry {
     std::string name;
     Kind kind;
     std::vector<std::string> lines;
-    On connection = On::MyConnection1;
+    On connection = On::MainDatabase;
     // The entry's twin for the `baza1` pass; empty when the entry serves both.
     std::string twin;
 };
@@ -38,5 +38,10 @@ const Entry& entry(std::string_view name);
 // The name of the entry that the `baza1` pass runs in place of `name`: its
 // twin, or the entry itself when it has none.
 std::string_view baza1Counterpart(std::string_view name);
+
+// The table (or view) that an entry works on, as its text names it:
+// "sbroj" for AlterSbroj and qStranski, the probed table for a column probe.
+// Empty when the text names none.
+std::string tableOf(std::string_view name);
 
 } // namespace dbupgrade

@@ -10,7 +10,7 @@ Components::Components(baza::Connection& mainConnection, baza::Connection& versi
     : mainConnection_(mainConnection) {
     for (const Entry& e : catalogue()) {
         baza::Connection& on =
-            e.connection == On::MyConnection2 ? versionConnection : mainConnection;
+            e.connection == On::VersionTable ? versionConnection : mainConnection;
         if (e.kind == Kind::Statement)
             statements_.emplace(e.name, std::make_unique<baza::Statement>(on, e.name, e.lines));
         else

@@ -2,9 +2,11 @@
 
 #include "release.h"
 #include "upgrade_check.h"
+#include "upgrade_run.h"
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
+#include <account_rights.h>
 #include <error_report.h>
 
 #include <exception>
@@ -15,8 +17,10 @@ namespace dbupgrade {
 int checkCommand(std::ostream& out, std::ostream& err) {
     try {
         UpgradeSession session;
+        baza::requireSeesEveryDatabase(session.mainConnection());
         const CheckReport report = checkUpgrade(session.components());
         out << formatCheckReport(report) << std::flush;
+        err << openApplicationReport(session) << std::flush;
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
         err << baza::withClosingDot(error.what()) << std::endl;
@@ -28,7 +32,12 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
     try {
         UpgradeSession session;
         activateStagedProgram(files);
-        const auto passes = UpgradeSequence(session.components(), std::string(kRelease)).run();
+        UpgradeRun run(session, [&](const std::string& notice) { err << notice << std::endl; });
+        if (run.prepare() == UpgradeRun::Prepared::UpToDate) {
+            out << alreadyAtText(run.databases()) << std::flush;
+            return 0;
+        }
+        const auto passes = run.upgrade();
         for (const PassResult& pass : passes)
             out << pass.database << ": upgraded to " << kRelease << " (" << pass.statementsRun
                 << " statements run, " << pass.alreadyInPlace << " already in place)\n";

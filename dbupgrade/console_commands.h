@@ -15,7 +15,8 @@ int checkCommand(std::ostream& out, std::ostream& err);
 
 // Puts the staged main program file in place, runs the upgrade and stamps the
 // release, as the window does. Exit code 0 with one summary line per database
-// on `out`; 1 with the error's message on `err` at the first failure.
+// on `out` ("already at" when the installation was up to date and nothing
+// ran); 1 with the error's or the refusal's message on `err`.
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err);
 
 } // namespace dbupgrade

@@ -1,5 +1,7 @@
 #include "firm_names.h"
 
+#include "step_error.h"
+
 namespace dbupgrade {
 
 std::string upperLatin(std::string_view text) {
@@ -23,22 +25,26 @@ std::string beginsWithPattern(std::string_view name) {
 
 void normaliseFirmNames(baza::Query& typedNames, baza::Query& registeredNames,
                         baza::Statement& rewrite) {
-    typedNames.close();
-    typedNames.open();
+    inComponent(typedNames.name(), [&] {
+        typedNames.close();
+        typedNames.open();
+    });
     for (typedNames.first(); !typedNames.eof(); typedNames.next()) {
         const baza::Value name = typedNames.field("stfirma");
         if (!name || name->empty())
             continue;
-        registeredNames.close();
-        registeredNames.setParam(0, beginsWithPattern(*name));
-        registeredNames.open();
+        inComponent(registeredNames.name(), [&] {
+            registeredNames.close();
+            registeredNames.setParam(0, beginsWithPattern(*name));
+            registeredNames.open();
+        });
         if (registeredNames.rowCount() == 0)
             continue;
         registeredNames.first();
         const baza::Value registered = registeredNames.field("ime");
         rewrite.setParam(0, registered ? baza::Value(upperLatin(*registered)) : baza::Value());
         rewrite.setParam(1, name);
-        rewrite.execute();
+        inComponent(rewrite.name(), [&] { rewrite.execute(); });
     }
 }
 

@@ -19,9 +19,13 @@ int main(int argc, char** argv) {
                      "it opens its window and upgrades when the operator clicks continue.");
     commandLine.addOption({"check", "Reports what an upgrade would do, one line per step, and "
                                     "changes nothing. Exit code 0: nothing to do; 1: something "
-                                    "to do; 2: the server cannot be reached or read."});
+                                    "to do; 2: the server cannot be reached or read, or the "
+                                    "account cannot see every database."});
     commandLine.addOption({"run", "Upgrades without a window. Exit code 0 when the release "
-                                  "was stamped; 1 after an error."});
+                                  "was stamped, or the installation was already at it and "
+                                  "nothing ran; 1 after an error, or when the upgrade was "
+                                  "refused (the application still open, another upgrade "
+                                  "running, an account that cannot see every database)."});
     if (const auto done = commandLine.parse(argc, argv))
         return *done;
     const bool check = commandLine.isSet("check");

@@ -2,6 +2,8 @@
 // package places beside it, and putting the staged copy in its place.
 #pragma once
 
+#include <fixed_paths.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,13 +14,9 @@ namespace dbupgrade {
 inline constexpr std::string_view kMainProgramFile = "c:\\Orvena II\\orvenaII.exe";
 inline constexpr std::string_view kStagedProgramFile = "c:\\Orvena II\\orvenaII._";
 
-// Where drive c: is. On Windows "c:\"; elsewhere the Wine prefix's drive_c
-// ($WINEPREFIX/drive_c, or ~/.wine/drive_c when WINEPREFIX is not set).
-std::filesystem::path driveC(const std::optional<std::string>& winePrefix,
-                             const std::optional<std::string>& home);
-
-// A fixed "c:\..." path of the main application as a path of this system.
-std::filesystem::path localPath(std::string_view windowsPath, const std::filesystem::path& driveC);
+// Drive c: and the fixed paths on it, as this system sees them.
+using baza::driveC;
+using baza::localPath;
 
 struct ProgramFiles {
     std::filesystem::path main;

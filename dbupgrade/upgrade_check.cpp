@@ -23,14 +23,17 @@ const char* stateName(StepState state) {
     return "always";
 }
 
+// Only "no such table" and "no such column" say that the change is missing (a
+// reference probe on a table that is not there); the upgrade would then run
+// the statement. Any other error is no answer and ends the check.
 bool isDueOrUnknown(Components& components, const Command& command) {
     try {
         return isDue(components, command);
-    } catch (const baza::DbError&) {
-        // Still answering: the probe's table is missing, and the upgrade would
-        // run the statement. Otherwise the server is gone and this is no answer.
-        baza::isMissing(components.query("Baza1Set"));
-        return true;
+    } catch (const baza::DbError& error) {
+        if (error.code() == baza::server_error::kNoSuchTable ||
+            error.code() == baza::server_error::kNoSuchColumn)
+            return true;
+        throw;
     }
 }
 

@@ -38,9 +38,9 @@ struct CheckReport {
 
 // Judges every step by its probes, on `baza`, then on `baza1` when the server
 // has it (switching MyConnection1 there, as the upgrade does). Runs no statement.
-// A probe that fails while the server still answers (its table is missing)
-// counts as pending, since the upgrade would run the statement; other errors
-// leave as exceptions.
+// A probe that fails with "no such table" or "no such column" counts as
+// pending, since the upgrade would run the statement; any other error leaves
+// as baza::DbError.
 CheckReport checkUpgrade(Components& components);
 
 // One tab-separated line per step: database, position, state, probe, the

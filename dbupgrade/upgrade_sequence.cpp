@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "firm_names.h"
+#include "step_error.h"
 
 #include <initializer_list>
 
@@ -36,6 +37,18 @@ std::vector<Step> numbered(std::vector<Step> steps) {
     for (Step& step : steps)
         step.position = ++position;
     return steps;
+}
+
+// Work between the steps (the schema probe, the switch, the stamp): a failure
+// names the database and the component.
+template <class Action>
+decltype(auto) betweenSteps(const std::string& database, std::string_view component,
+                            Action&& action) {
+    try {
+        return action();
+    } catch (const baza::DbError& error) {
+        throw StepError(database, 0, std::string(component), error);
+    }
 }
 
 } // namespace
@@ -103,7 +116,10 @@ const std::vector<Step>& baza1Pass() {
 }
 
 bool isDue(Components& components, const Command& command) {
-    return command.probe.empty() || baza::isMissing(components.query(command.probe));
+    if (command.probe.empty())
+        return true;
+    return inComponent(command.probe,
+                       [&] { return baza::isMissing(components.query(command.probe)); });
 }
 
 UpgradeSequence::UpgradeSequence(Components& components, std::string release)
@@ -112,41 +128,71 @@ UpgradeSequence::UpgradeSequence(Components& components, std::string release)
 std::vector<PassResult> UpgradeSequence::run() {
     std::vector<PassResult> results;
     results.push_back(runPass(bazaPass()));
-    if (!baza::isMissing(components_.query("Baza1Set"))) {
-        components_.mainConnection().switchDatabase("baza1");
-        components_.mainConnection().connect();
+    const std::string database = components_.mainConnection().database();
+    const bool hasBaza1 = betweenSteps(
+        database, "Baza1Set", [&] { return !baza::isMissing(components_.query("Baza1Set")); });
+    if (hasBaza1) {
+        betweenSteps("baza1", "MyConnection1", [&] {
+            components_.mainConnection().switchDatabase("baza1");
+            components_.mainConnection().connect();
+        });
         results.push_back(runPass(baza1Pass()));
     }
-    stampVersion();
+    betweenSteps("test", "ver", [&] { stampVersion(); });
     return results;
 }
 
 PassResult UpgradeSequence::runPass(const std::vector<Step>& steps) {
     PassResult result{components_.mainConnection().database()};
     for (const Step& step : steps) {
-        switch (step.action) {
-        case Action::OpenVersion:
-            components_.query("ver").open();
-            break;
-        case Action::FirmNames:
-            normaliseFirmNames(components_.query("qStranski"), components_.query("qFirmi"),
-                               components_.statement("AlterS"));
-            break;
-        case Action::Run:
-            // Each statement is judged right before it runs, so that a step cut
-            // off half-way by an earlier run is finished by this one.
-            for (const Command& command : step.commands) {
-                if (!isDue(components_, command)) {
-                    ++result.alreadyInPlace;
-                    continue;
-                }
-                components_.statement(command.statement).execute();
-                ++result.statementsRun;
-            }
-            break;
+        try {
+            runStep(step, result);
+        } catch (const ComponentError& error) {
+            throw StepError(result.database, step.position, error.component(), error);
+        } catch (const baza::DbError& error) {
+            throw StepError(result.database, step.position, std::string(firstComponent(step)),
+                            error);
         }
     }
     return result;
+}
+
+// The name a step's failure is reported under when no component was named.
+std::string_view UpgradeSequence::firstComponent(const Step& step) {
+    switch (step.action) {
+    case Action::OpenVersion:
+        return "ver";
+    case Action::FirmNames:
+        return "qStranski";
+    case Action::Run:
+        break;
+    }
+    return step.commands.empty() ? std::string_view() : step.commands.front().statement;
+}
+
+void UpgradeSequence::runStep(const Step& step, PassResult& result) {
+    switch (step.action) {
+    case Action::OpenVersion:
+        inComponent("ver", [&] { components_.query("ver").open(); });
+        break;
+    case Action::FirmNames:
+        normaliseFirmNames(components_.query("qStranski"), components_.query("qFirmi"),
+                           components_.statement("AlterS"));
+        break;
+    case Action::Run:
+        // Each statement is judged right before it runs, so that a step cut
+        // off half-way by an earlier run is finished by this one.
+        for (const Command& command : step.commands) {
+            if (!isDue(components_, command)) {
+                ++result.alreadyInPlace;
+                continue;
+            }
+            inComponent(command.statement,
+                        [&] { components_.statement(command.statement).execute(); });
+            ++result.statementsRun;
+        }
+        break;
+    }
 }
 
 // The first row the version query returned takes the release; an empty table

@@ -1,6 +1,7 @@
 // The upgrade to release 19.11.04: the ordered steps over `baza`, then over
 // `baza1` where the server has it, then the release written to `test`.`ver`.
-// It stops at the first error, which leaves it as an exception.
+// It stops at the first error, which leaves it as a StepError naming the
+// database, the step and the component.
 #pragma once
 
 #include "components.h"
@@ -59,6 +60,8 @@ class UpgradeSequence {
 
   private:
     PassResult runPass(const std::vector<Step>& steps);
+    void runStep(const Step& step, PassResult& result);
+    static std::string_view firstComponent(const Step& step);
     void stampVersion();
 
     Components& components_;

@@ -1,7 +1,8 @@
 // The connections of an upgrade with the components on them, as the window
 // and the command-line runs both use them: MyConnection1 on `baza` (later
 // `baza1`), connected at once, and MyConnection2 on `test`, connected by its
-// first query.
+// first query. Every wait of theirs for a lock is bounded, so that a table
+// held by the application ends the upgrade instead of stopping it for a day.
 #pragma once
 
 #include "components.h"
@@ -9,6 +10,9 @@
 #include <connection.h>
 
 namespace dbupgrade {
+
+// How long a statement of the upgrade waits for a lock that another session holds.
+inline constexpr int kLockWaitSeconds = 30;
 
 class UpgradeSession {
   public:
@@ -18,6 +22,8 @@ class UpgradeSession {
     UpgradeSession& operator=(const UpgradeSession&) = delete;
 
     Components& components() { return components_; }
+    baza::Connection& mainConnection() { return mainConnection_; }
+    baza::Connection& versionConnection() { return versionConnection_; }
 
   private:
     baza::Connection mainConnection_;

@@ -1,7 +1,8 @@
 #include "upgrade_window.h"
 
+#include "information_box.h"
 #include "release.h"
-#include "upgrade_sequence.h"
+#include "upgrade_run.h"
 
 #include <error_report.h>
 
@@ -94,18 +95,41 @@ void UpgradeWindow::onShown() {
 }
 
 void UpgradeWindow::onContinueClicked() {
-    if (phase_ != Phase::Waiting)
+    if (phase_ != Phase::Waiting && phase_ != Phase::Refused)
         return;
     phase_ = Phase::Running;
-    continueButton_->setEnabled(false);
-    message_->setEnabled(false);
-    baza::runHandler([&] {
-        UpgradeSequence(session_->components(), std::string(kRelease)).run();
-        phase_ = Phase::Finished;
-        close();
-    });
+    showStarted(true);
+    baza::runHandler([&] { upgrade(); });
     if (phase_ == Phase::Running)
         phase_ = Phase::Failed;
+    if (phase_ == Phase::Refused)
+        showStarted(false);
+}
+
+// Nothing changes before the checks have passed: a refusal, or an error while
+// reading, leaves the window waiting for the operator to try again (or leave).
+void UpgradeWindow::upgrade() {
+    UpgradeRun run(*session_, [](const std::string& notice) { showInformation(notice); });
+    UpgradeRun::Prepared prepared;
+    try {
+        prepared = run.prepare();
+    } catch (...) {
+        phase_ = Phase::Refused;
+        throw;
+    }
+    if (prepared == UpgradeRun::Prepared::UpToDate)
+        showInformation(alreadyAtText(run.databases()));
+    else
+        run.upgrade();
+    phase_ = Phase::Finished;
+    close();
+}
+
+// The continue button and the message, greyed while the upgrade runs and
+// after it failed.
+void UpgradeWindow::showStarted(bool started) {
+    continueButton_->setEnabled(!started);
+    message_->setEnabled(!started);
 }
 
 void UpgradeWindow::showEvent(QShowEvent* event) {
@@ -114,17 +138,22 @@ void UpgradeWindow::showEvent(QShowEvent* event) {
         onShown();
 }
 
-// The window closes by itself after the upgrade; after a failed upgrade the
-// operator may close it (Esc or the window manager), never before or during.
+// The window closes by itself after the upgrade; after a failed or refused
+// upgrade the operator may close it (Esc or the window manager), never before
+// or during.
+bool UpgradeWindow::mayClose() const {
+    return phase_ == Phase::Finished || phase_ == Phase::Failed || phase_ == Phase::Refused;
+}
+
 void UpgradeWindow::closeEvent(QCloseEvent* event) {
-    if (phase_ == Phase::Finished || phase_ == Phase::Failed)
+    if (mayClose())
         event->accept();
     else
         event->ignore();
 }
 
 void UpgradeWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && phase_ == Phase::Failed) {
+    if (event->key() == Qt::Key_Escape && mayClose() && phase_ != Phase::Finished) {
         close();
         return;
     }

@@ -27,12 +27,14 @@ class UpgradeWindow : public QWidget {
     ~UpgradeWindow() override;
 
     // The program's exit code once the window has closed: 0 only when the
-    // upgrade and its stamp went through, 1 when the operator left a failed one.
+    // upgrade and its stamp went through (or nothing was to do), 1 when the
+    // operator left a failed or refused one.
     int exitCode() const { return phase_ == Phase::Finished ? 0 : 1; }
 
     // Shown: puts the staged main program file in place.
     void onShown();
     // The continue button `LMDSpeedButton1`: runs the upgrade, then closes.
+    // When the checks before it refuse, the window says why and waits again.
     void onContinueClicked();
 
   protected:
@@ -41,7 +43,12 @@ class UpgradeWindow : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    enum class Phase { Waiting, Running, Finished, Failed };
+    // Refused: the checks before the upgrade stopped it; nothing was changed.
+    enum class Phase { Waiting, Running, Finished, Failed, Refused };
+
+    void upgrade();
+    void showStarted(bool started);
+    bool mayClose() const;
 
     ProgramFiles files_;
     std::unique_ptr<UpgradeSession> session_;

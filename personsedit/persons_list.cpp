@@ -27,6 +27,9 @@ const std::vector<PersonsColumn>& personsColumns() {
     return columns;
 }
 
+const char* const kConnectionName = "MyConnection1";
+const char* const kQueryName = "MyQuery1";
+
 const char* const kChangedElsewhereMessage =
     "Лицето е променето од друг корисник. Освежете за да ги видите промените.";
 
@@ -38,8 +41,8 @@ std::string changedElsewhereText(const std::string& firstName, const std::string
 }
 
 PersonsList::PersonsList(baza::ConnectionSettings settings)
-    : connection_("MyConnection1", "baza", baza::SqlMode::Strict, std::move(settings)),
-      query_(connection_, "MyQuery1", {"select *", "FROM lica", "where id>2"}) {
+    : connection_(kConnectionName, "baza", baza::SqlMode::Strict, std::move(settings)),
+      query_(connection_, kQueryName, {"select *", "FROM lica", "where id>2"}) {
     // The operator's pending changes outlive a server restart.
     connection_.setReconnects(true);
     // Never overwrite what another user changed since the list was read.

@@ -21,6 +21,10 @@ const std::vector<PersonsColumn>& personsColumns();
 // Index of the masked column.
 constexpr int kPasswordColumn = 4;
 
+// The given names of the list's connection and query.
+extern const char* const kConnectionName;
+extern const char* const kQueryName;
+
 // The save's refusal of a change to a person that another user has changed
 // or deleted since the list was read.
 extern const char* const kChangedElsewhereMessage;
@@ -59,10 +63,6 @@ class PersonsList {
 
     // One observer at a time; nullptr for none.
     void setObserver(PersonsListObserver* observer);
-
-    baza::Connection& connection() { return connection_; }
-    baza::Query& query() { return query_; }
-    const baza::Query& query() const { return query_; }
 
     bool isOpen() const { return query_.isOpen(); }
     State state() const { return query_.state(); }
@@ -118,8 +118,8 @@ class PersonsList {
     template <class Change> void restructure(Change&& change);
     PersonsListObserver& observer() const;
 
-    baza::Connection connection_; // `MyConnection1`
-    baza::Query query_;           // `MyQuery1`, the persons list
+    baza::Connection connection_; // kConnectionName
+    baza::Query query_;           // kQueryName, the persons list
     PersonsListObserver* observer_ = nullptr;
 };
 

@@ -12,26 +12,29 @@ namespace tariffload {
 
 Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView& view)
     : connection_(connection), view_(view), lock_(connection, loadLockName),
-      CreateTarifi(connection, "CreateTarifi", catalogue::CreateTarifi),
-      InsertTarifi(connection, "InsertTarifi", data.insertLines()),
-      drop(connection, "drop", catalogue::drop), qBaza1(connection, "qBaza1", catalogue::qBaza1),
-      s1(connection, "s1", catalogue::s1), s2(connection, "s2", catalogue::s2),
-      t1(connection, "t1", catalogue::t1), t2(connection, "t2", catalogue::t2), merge_(connection) {
-}
+      createStaging_(catalogue::statement(connection, "CreateTarifi")),
+      fillStaging_(connection, "InsertTarifi", data.insertLines()),
+      dropStaging_(catalogue::statement(connection, "drop")),
+      baza1Probe_(catalogue::query(connection, "qBaza1")),
+      bazaProbes_{catalogue::query(connection, "s1"), catalogue::query(connection, "t1")},
+      baza1Probes_{catalogue::query(connection, "s2"), catalogue::query(connection, "t2")},
+      merge_(connection) {}
 
-bool Loader::needsLoad(baza::Query& columnProbe, baza::Query& stagingProbe) {
-    return baza::isMissing(columnProbe) || !baza::isMissing(stagingProbe);
+Loader::Need Loader::need(Probes& probes) {
+    if (baza::isMissing(probes.column))
+        return Need::Fresh;
+    return baza::isMissing(probes.staging) ? Need::Nothing : Need::Resume;
 }
 
 void Loader::stage() {
-    drop.execute();
-    CreateTarifi.execute();
-    InsertTarifi.execute();
+    dropStaging_.execute();
+    createStaging_.execute();
+    fillStaging_.execute();
 }
 
-void Loader::prepare(bool fresh) {
+void Loader::prepare(Need needed) {
     stage();
-    if (fresh) {
+    if (needed == Need::Fresh) {
         merge_.extend();
     } else if (!merge_.walkStarted()) {
         // Interrupted between the new columns and the first merged row: the
@@ -61,39 +64,36 @@ void Loader::finish() {
     view_.closeWindow();
 }
 
-void Loader::loadBaza() {
+void Loader::load() {
     claimTheServer();
-    hasBaza1_ = !baza::isMissing(qBaza1);
-    view_.setMarker(hasBaza1_ ? "2" : "1");
+    const bool hasBaza1 = !baza::isMissing(baza1Probe_);
+    view_.setMarker(hasBaza1 ? "2" : "1");
     view_.disableDriver();
     view_.setBar(10);
-    if (needsLoad(s1, t1)) {
-        const bool fresh = s1.rowCount() == 0;
-        prepare(fresh);
-        merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
-    }
-    drop.execute();
-    if (!hasBaza1_) {
-        finish();
-        return;
-    }
-    if (!needsLoad(s2, t2)) {
-        finish();
-        return;
-    }
-    view_.startBaza1Run();
+    loadBaza(need(bazaProbes_));
+    // baza1 is probed only after the baza run, just before its own.
+    if (hasBaza1)
+        loadBaza1(need(baza1Probes_));
+    finish();
 }
 
-void Loader::loadBaza1() {
+void Loader::loadBaza(Need needed) {
+    if (needed != Need::Nothing) {
+        prepare(needed);
+        merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
+    }
+    dropStaging_.execute();
+}
+
+void Loader::loadBaza1(Need needed) {
+    if (needed == Need::Nothing)
+        return;
     connection_.switchDatabase("baza1");
     connection_.connect();
-    // No probe of its own: the driver's s2, taken just before this run, tells
-    // a fresh baza1 from one whose earlier load did not complete.
-    prepare(s2.rowCount() == 0);
+    prepare(needed);
     view_.setBar(10);
     merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
-    drop.execute();
-    finish();
+    dropStaging_.execute();
 }
 
 } // namespace tariffload

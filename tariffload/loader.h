@@ -28,8 +28,6 @@ class LoaderView {
     virtual void stepBar() = 0;
     // Disables the driver's own button.
     virtual void disableDriver() = 0;
-    // Starts the baza1 run the way the window does (a click from code).
-    virtual void startBaza1Run() = 0;
     virtual void closeWindow() = 0;
 };
 
@@ -41,41 +39,54 @@ class Loader {
   public:
     Loader(baza::Connection& connection, const TariffData& data, LoaderView& view);
 
-    // The driver and the baza run. Before anything else it makes sure that the
-    // account sees every database and takes the load lock; either failing
-    // raises baza::DbError and nothing is written.
-    void loadBaza();
-    // The baza1 run, started by the driver, which holds the lock.
-    void loadBaza1();
+    // The whole load: the baza run, then the baza1 run where the server has
+    // baza1 and it still needs loading, then the window closed. Before
+    // anything else it makes sure that the account sees every database and
+    // takes the load lock; either failing raises baza::DbError and nothing is
+    // written. Any error stops the load where it happened, the lock held.
+    void load();
 
   private:
-    // The account's rights and the lock, as loadBaza needs them.
+    // What a database still needs, as its two probes tell.
+    enum class Need {
+        Nothing,
+        Fresh,  // no y2019 yet
+        Resume, // y2019 there, but a walk that did not complete left its staging table
+    };
+    // The two probes of one database.
+    struct Probes {
+        baza::Query column;  // s1, s2: tarifi.y2019
+        baza::Query staging; // t1, t2: tarifa2019
+    };
+
+    // The account's rights and the lock, as load needs them.
     void claimTheServer();
-    // The end of a complete run: the lock given back, the window closed.
-    void finish();
-    // Is this database still to load: no y2019 yet, or a walk that did not
-    // complete (its staging table still there)?
-    bool needsLoad(baza::Query& columnProbe, baza::Query& stagingProbe);
+    // The staging probe is asked only when the column is there.
+    Need need(Probes& probes);
+    // The run on `baza`, where the connection starts: the staging table is
+    // dropped whether or not the database needed loading.
+    void loadBaza(Need needed);
+    // The run on `baza1`, by the probe the driver took just before it.
+    void loadBaza1(Need needed);
     // Fills a fresh staging table; a leftover one is dropped first.
     void stage();
     // Staging and the merge's schema part: the whole of it for a fresh
     // database, only what is still missing for an interrupted one.
-    void prepare(bool fresh);
+    void prepare(Need needed);
+    // The end of a complete load: the lock given back, the window closed.
+    void finish();
 
     baza::Connection& connection_;
     LoaderView& view_;
-    // Whether the server has baza1, as qBaza1 found it; Label1 only shows it.
-    bool hasBaza1_ = false;
     baza::ServerLock lock_;
 
-    baza::Statement CreateTarifi;
-    baza::Statement InsertTarifi;
-    baza::Statement drop;
-    baza::Query qBaza1;
-    baza::Query s1;
-    baza::Query s2;
-    baza::Query t1;
-    baza::Query t2;
+    // The components under their catalogue names.
+    baza::Statement createStaging_; // CreateTarifi
+    baza::Statement fillStaging_;   // InsertTarifi, made from the data
+    baza::Statement dropStaging_;   // drop
+    baza::Query baza1Probe_;        // qBaza1
+    Probes bazaProbes_;             // s1, t1
+    Probes baza1Probes_;            // s2, t2
     TariffMerge merge_;
 };
 

@@ -27,12 +27,14 @@ std::string matchKey(const std::string& code) {
 } // namespace
 
 TariffMerge::TariffMerge(baza::Connection& connection)
-    : c1(connection, "c1", catalogue::c1), c2(connection, "c2", catalogue::c2),
-      dopolna(connection, "dopolna", catalogue::dopolna),
-      dopolna1(connection, "dopolna1", catalogue::dopolna1), c(connection, "c", catalogue::c),
-      q2019(connection, "q2019", catalogue::q2019),
-      qTarifi(connection, "qTarifi", catalogue::qTarifi),
-      qTarifaCollation(connection, "qTarifaCollation", catalogue::qTarifaCollation) {}
+    : addColumns_(catalogue::statement(connection, "c1")),
+      save2018Values_(catalogue::statement(connection, "c2")),
+      stagedRows_(catalogue::query(connection, "dopolna")),
+      rowsOfCode_(catalogue::query(connection, "dopolna1")),
+      insertLine_(catalogue::statement(connection, "c")),
+      firstRowOf2019_(catalogue::query(connection, "q2019")),
+      wholeTarifi_(catalogue::query(connection, "qTarifi")),
+      tarifaCollation_(catalogue::query(connection, "qTarifaCollation")) {}
 
 void TariffMerge::run(const ProgressStep& step, StepOrder order) {
     extend();
@@ -40,31 +42,31 @@ void TariffMerge::run(const ProgressStep& step, StepOrder order) {
 }
 
 void TariffMerge::extend() {
-    c1.execute();
-    c2.execute();
+    addColumns_.execute();
+    save2018Values_.execute();
 }
 
 void TariffMerge::saveYear2018() {
-    c2.execute();
+    save2018Values_.execute();
 }
 
 bool TariffMerge::walkStarted() {
-    return !baza::isMissing(q2019);
+    return !baza::isMissing(firstRowOf2019_);
 }
 
 bool TariffMerge::codesMatchHere() {
-    if (baza::isMissing(qTarifaCollation))
+    if (baza::isMissing(tarifaCollation_))
         return false;
-    return qTarifaCollation.field("collation_name") == matchedCollation;
+    return tarifaCollation_.field("collation_name") == matchedCollation;
 }
 
 void TariffMerge::readTarifi() {
-    qTarifi.close();
-    qTarifi.open();
+    wholeTarifi_.close();
+    wholeTarifi_.open();
     rowsByCode_.clear();
-    const int field = qTarifi.fieldIndex("tarifa");
-    for (int row = 0; row < qTarifi.rowCount(); ++row)
-        if (const baza::Value code = qTarifi.value(row, field))
+    const int field = wholeTarifi_.fieldIndex("tarifa");
+    for (int row = 0; row < wholeTarifi_.rowCount(); ++row)
+        if (const baza::Value code = wholeTarifi_.value(row, field))
             rowsByCode_[matchKey(*code)].push_back(row);
 }
 
@@ -75,25 +77,25 @@ void TariffMerge::walk(const ProgressStep& step, StepOrder order) {
     const bool matchedHere = codesMatchHere();
     if (matchedHere)
         readTarifi();
-    dopolna.close();
-    dopolna.open();
-    while (!dopolna.eof()) {
+    stagedRows_.close();
+    stagedRows_.open();
+    while (!stagedRows_.eof()) {
         mergeStagedRow(matchedHere);
         if (order == StepOrder::BeforeMove && step)
             step();
-        dopolna.next();
+        stagedRows_.next();
         if (order == StepOrder::AfterMove && step)
             step();
     }
-    qTarifi.close();
+    wholeTarifi_.close();
     rowsByCode_.clear();
 }
 
 void TariffMerge::mergeStagedRow(bool matchedHere) {
-    const baza::Value code = dopolna.field("tarifa");
-    const baza::Value rate = dopolna.field("cs");
-    const baza::Value unit = dopolna.field("em");
-    const baza::Value vat = dopolna.field("ddv");
+    const baza::Value code = stagedRows_.field("tarifa");
+    const baza::Value rate = stagedRows_.field("cs");
+    const baza::Value unit = stagedRows_.field("em");
+    const baza::Value vat = stagedRows_.field("ddv");
 
     if (matchedHere) {
         const auto found = code ? rowsByCode_.find(*code) : rowsByCode_.end();
@@ -102,22 +104,22 @@ void TariffMerge::mergeStagedRow(bool matchedHere) {
             return;
         }
         for (int row : found->second) {
-            qTarifi.moveTo(row);
-            update(qTarifi, rate, unit, vat);
+            wholeTarifi_.moveTo(row);
+            update(wholeTarifi_, rate, unit, vat);
         }
         return;
     }
 
-    dopolna1.close();
-    dopolna1.setParam(0, code);
-    dopolna1.open();
-    if (dopolna1.rowCount() == 0) {
+    rowsOfCode_.close();
+    rowsOfCode_.setParam(0, code);
+    rowsOfCode_.open();
+    if (rowsOfCode_.rowCount() == 0) {
         insert(code, rate, unit, vat);
         return;
     }
-    while (!dopolna1.eof()) {
-        update(dopolna1, rate, unit, vat);
-        dopolna1.next();
+    while (!rowsOfCode_.eof()) {
+        update(rowsOfCode_, rate, unit, vat);
+        rowsOfCode_.next();
     }
 }
 
@@ -134,16 +136,16 @@ void TariffMerge::update(baza::Query& rows, const baza::Value& rate, const baza:
 
 void TariffMerge::insert(const baza::Value& code, const baza::Value& rate, const baza::Value& unit,
                          const baza::Value& vat) {
-    c.setParam(0, part(code, 0, 4));
-    c.setParam(1, part(code, 4, 2));
-    c.setParam(2, part(code, 6, 2));
-    c.setParam(3, part(code, 8, 2));
-    c.setParam(4, "тарифа 2019");
-    c.setParam(5, rate);
-    c.setParam(6, unit);
-    c.setParam(7, code);
-    c.setParam(8, vat);
-    c.execute();
+    insertLine_.setParam(0, part(code, 0, 4));
+    insertLine_.setParam(1, part(code, 4, 2));
+    insertLine_.setParam(2, part(code, 6, 2));
+    insertLine_.setParam(3, part(code, 8, 2));
+    insertLine_.setParam(4, "тарифа 2019");
+    insertLine_.setParam(5, rate);
+    insertLine_.setParam(6, unit);
+    insertLine_.setParam(7, code);
+    insertLine_.setParam(8, vat);
+    insertLine_.execute();
 }
 
 } // namespace tariffload

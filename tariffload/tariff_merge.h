@@ -28,9 +28,10 @@ class TariffMerge {
     // The whole merge: extend(), then walk().
     void run(const ProgressStep& step, StepOrder order);
 
-    // `c1` (the new columns), then `c2` (the 2018 values saved).
+    // The new columns, then the 2018 values saved.
     void extend();
-    // `c2` alone, for a merge resumed after `c1` had run.
+    // The 2018 values saved alone, for a merge resumed after the new columns
+    // were added.
     void saveYear2018();
     // Has any row of tarifi been marked valid in 2019 yet?
     bool walkStarted();
@@ -38,14 +39,15 @@ class TariffMerge {
     void walk(const ProgressStep& step, StepOrder order);
 
   private:
-    baza::Statement c1;
-    baza::Statement c2;
-    baza::Query dopolna;
-    baza::Query dopolna1;
-    baza::Statement c;
-    baza::Query q2019;
-    baza::Query qTarifi;
-    baza::Query qTarifaCollation;
+    // The components under their catalogue names.
+    baza::Statement addColumns_;     // c1: y2019, cs2018, em2018
+    baza::Statement save2018Values_; // c2
+    baza::Query stagedRows_;         // dopolna
+    baza::Query rowsOfCode_;         // dopolna1
+    baza::Statement insertLine_;     // c
+    baza::Query firstRowOf2019_;     // q2019
+    baza::Query wholeTarifi_;        // qTarifi
+    baza::Query tarifaCollation_;    // qTarifaCollation
 
     // Can the staged codes be matched here, by the rule of that collation,
     // instead of by one query on the server per code?
@@ -58,7 +60,7 @@ class TariffMerge {
     void insert(const baza::Value& code, const baza::Value& rate, const baza::Value& unit,
                 const baza::Value& vat);
 
-    // Rows of qTarifi by the staged code they match, in table order.
+    // Rows of wholeTarifi_ by the staged code they match, in table order.
     std::unordered_map<std::string, std::vector<int>> rowsByCode_;
 };
 

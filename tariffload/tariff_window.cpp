@@ -16,8 +16,8 @@
 namespace tariffload {
 namespace {
 
-// The driver's click from code: it runs the button's click handler whether the
-// button is hidden or disabled. QAbstractButton::click() ignores a disabled
+// The activation's click from code: it runs the button's click handler whether
+// the button is hidden or disabled. QAbstractButton::click() ignores a disabled
 // button, so the signal is raised directly.
 void clickFromCode(QPushButton* button) {
     Q_EMIT button->clicked(false);
@@ -56,10 +56,10 @@ TariffWindow::TariffWindow(baza::ConnectionSettings settings, TariffData data)
     progress_->setValue(0);
     progress_->setTextVisible(false);
 
-    baza1Button_ = new QPushButton("Button1", this);
-    baza1Button_->setObjectName("Button1");
-    baza1Button_->setGeometry(432, 288, 75, 25);
-    baza1Button_->hide();
+    hiddenLoadButton_ = new QPushButton("Button1", this);
+    hiddenLoadButton_->setObjectName("Button1");
+    hiddenLoadButton_->setGeometry(432, 288, 75, 25);
+    hiddenLoadButton_->hide();
 
     driverButton_ = new QPushButton(QString::fromUtf8("ТАРИФА 2019"), this);
     driverButton_->setObjectName("Button2");
@@ -73,8 +73,8 @@ TariffWindow::TariffWindow(baza::ConnectionSettings settings, TariffData data)
     driverButton_->setPalette(navy);
     driverButton_->hide();
 
-    connect(baza1Button_, &QPushButton::clicked, this, &TariffWindow::loadBaza1);
-    connect(driverButton_, &QPushButton::clicked, this, &TariffWindow::loadBaza);
+    connect(hiddenLoadButton_, &QPushButton::clicked, this, &TariffWindow::load);
+    connect(driverButton_, &QPushButton::clicked, this, &TariffWindow::load);
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -115,12 +115,8 @@ void TariffWindow::onActivated() {
     runOrEnd([&] { clickFromCode(driverButton_); });
 }
 
-void TariffWindow::loadBaza() {
-    runOrEnd([&] { loader_->loadBaza(); });
-}
-
-void TariffWindow::loadBaza1() {
-    runOrEnd([&] { loader_->loadBaza1(); });
+void TariffWindow::load() {
+    runOrEnd([&] { loader_->load(); });
 }
 
 void TariffWindow::setMarker(const std::string& text) {
@@ -148,10 +144,6 @@ void TariffWindow::stepBar() {
 
 void TariffWindow::disableDriver() {
     driverButton_->setEnabled(false);
-}
-
-void TariffWindow::startBaza1Run() {
-    clickFromCode(baza1Button_);
 }
 
 void TariffWindow::closeWindow() {

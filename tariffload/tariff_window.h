@@ -33,17 +33,16 @@ class TariffWindow : public QWidget, private LoaderView {
     // The program's exit code: 1 once a run has stopped on an error.
     int exitCode() const { return exitCode_; }
 
-    // FormActivate: the first activation starts the driver.
-    void onActivated();
-    // Button2Click: the driver and the baza run.
-    void loadBaza();
-    // Button1Click: the baza1 run, started by the driver.
-    void loadBaza1();
-
   protected:
     bool event(QEvent* event) override;
 
   private:
+    // FormActivate: the first activation clicks Button2 from code.
+    void onActivated();
+    // Button2Click, and Button1Click alike: the whole load, both databases;
+    // the loader goes on to baza1 by itself.
+    void load();
+
     // Runs a handler; an error is shown, also written to standard error, and
     // ends the program with exit code 1 once the box is dismissed: nobody
     // attends the window, and what the run left is taken up by the next start.
@@ -55,16 +54,15 @@ class TariffWindow : public QWidget, private LoaderView {
     void setBar(int position) override;
     void stepBar() override;
     void disableDriver() override;
-    void startBaza1Run() override;
     void closeWindow() override;
 
     std::unique_ptr<baza::Connection> connection_; // MyConnection1
     TariffData data_;
     std::unique_ptr<Loader> loader_;
-    QLabel* marker_ = nullptr;            // Label1
-    QProgressBar* progress_ = nullptr;    // bar
-    QPushButton* baza1Button_ = nullptr;  // Button1, hidden
-    QPushButton* driverButton_ = nullptr; // Button2, hidden
+    QLabel* marker_ = nullptr;                // Label1
+    QProgressBar* progress_ = nullptr;        // bar
+    QPushButton* hiddenLoadButton_ = nullptr; // Button1, hidden: a click starts the load too
+    QPushButton* driverButton_ = nullptr;     // Button2, hidden
     baza::FirstActivation firstActivation_;
     int exitCode_ = 0;
 };

@@ -223,14 +223,15 @@ TEST_F(ConnectionTest, ConnectFailuresCarryTheClientsAndServersText) {
 }
 
 TEST_F(ConnectionTest, DefaultsAreLocalhostAndRootWithoutPassword) {
-    // An option file that names only the socket: user root and no password,
-    // which the scratch server refuses.
+    // An option file that names only where the server listens (its socket; its
+    // port for Windows, where localhost is reached over TCP): user root and no
+    // password, which the scratch server refuses.
     std::ifstream in(*test::scratchSettings().optionFile);
-    std::string socketLine;
+    std::string whereLines;
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("socket=", 0) == 0)
-            socketLine = line;
-    EXPECT_EQ(connectError("[client]\n" + socketLine + "\n"),
+        if (line.rfind("socket=", 0) == 0 || line.rfind("port=", 0) == 0)
+            whereLines += line + "\n";
+    EXPECT_EQ(connectError("[client]\n" + whereLines),
               "Access denied for user 'root'@'localhost' (using password: NO)");
 }
 

@@ -54,7 +54,7 @@ TEST_F(QueryTest, UpdateInsertAndDeleteEachWriteOneRow) {
     EXPECT_EQ(lica()[1][1], "Марко") << "nothing is written before applyUpdates";
 
     q.applyUpdates();
-    EXPECT_EQ(q.pendingUpdates(), 0u);
+    EXPECT_EQ(q.unsavedChanges(), 0u);
     EXPECT_EQ(
         lica(),
         (Rows{{"1", "Ана", "Петровска"}, {"2", "Марија", "Јовановски"}, {"4", "Нов", "Корисник"}}));
@@ -103,7 +103,7 @@ TEST_F(QueryTest, FailedChangeStaysPendingWithTheRestAndRetrySendsNothingTwice) 
     q.setField("ime", "Четврт");
     q.moveTo(2);
     q.deleteRow(); // Ѓорѓи
-    ASSERT_EQ(q.pendingUpdates(), 5u);
+    ASSERT_EQ(q.unsavedChanges(), 5u);
 
     try {
         q.applyUpdates();
@@ -111,7 +111,7 @@ TEST_F(QueryTest, FailedChangeStaysPendingWithTheRestAndRetrySendsNothingTwice) 
     } catch (const DbError& e) {
         EXPECT_EQ(std::string(e.what()), "Data too long for column 'ime' at row 1");
     }
-    EXPECT_EQ(q.pendingUpdates(), 3u);
+    EXPECT_EQ(q.unsavedChanges(), 3u);
     EXPECT_EQ(lica(), (Rows{{"1", "Ана", "Петровска"},
                             {"2", "Марко", "Јовановски"},
                             {"3", "Ѓорѓи", std::nullopt},
@@ -120,7 +120,7 @@ TEST_F(QueryTest, FailedChangeStaysPendingWithTheRestAndRetrySendsNothingTwice) 
 
     admin.exec("ALTER TABLE cache.lica MODIFY ime varchar(30)");
     q.applyUpdates();
-    EXPECT_EQ(q.pendingUpdates(), 0u);
+    EXPECT_EQ(q.unsavedChanges(), 0u);
     EXPECT_EQ(lica(), (Rows{{"1", "Предолго име", "Петровска"},
                             {"2", "Марко", "Јовановски"},
                             {"4", "Прв", std::nullopt},
@@ -145,7 +145,7 @@ TEST_F(QueryTest, TextOutsideCp1251StopsItsRowOnly) {
     } catch (const DbError& e) {
         EXPECT_NE(std::string(e.what()).find("Field 'prezime'"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(q.pendingUpdates(), 2u);
+    EXPECT_EQ(q.unsavedChanges(), 2u);
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM cache.lica"), "4");
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM cache.lica WHERE prezime LIKE 'Ли%'"), "0");
 }
@@ -177,7 +177,7 @@ TEST_F(QueryTest, EditingStatesAndSettlingOfRecords) {
     q.deleteRow(); // the posted insert and this delete
     q.moveTo(1);
     q.deleteRow();
-    EXPECT_EQ(q.pendingUpdates(), 1u) << "an insert deleted before saving is forgotten";
+    EXPECT_EQ(q.unsavedChanges(), 1u) << "an insert deleted before saving is forgotten";
     q.applyUpdates();
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM cache.lica"), "2");
 }
@@ -239,7 +239,8 @@ TEST_F(QueryTest, DecimalsAndDatesStayExactUnderADecimalCommaLocale) {
     };
     const std::locale previous = std::locale::global(std::locale(std::locale(), new CommaNumbers));
     const char* cLocale = nullptr;
-    for (const char* name : {"mk_MK.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"})
+    // glibc's names, then the Windows C runtime's.
+    for (const char* name : {"mk_MK.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8", "Macedonian", "German"})
         if ((cLocale = std::setlocale(LC_ALL, name)))
             break;
     ASSERT_TRUE(cLocale) << "scripts/deps generates mk_MK.UTF-8";
@@ -357,7 +358,7 @@ TEST_F(QueryTest, ChangedColumnsModeNeverOverwritesAnotherUsersChange) {
             EXPECT_EQ(std::string(e.what()), "MyQuery1: The record was changed by another user");
         }
         EXPECT_EQ(refused, c.refused);
-        EXPECT_EQ(q.pendingUpdates(), c.refused ? 2u : 0u) << "the refused row and the rest";
+        EXPECT_EQ(q.unsavedChanges(), c.refused ? 2u : 0u) << "the refused row and the rest";
         EXPECT_EQ(admin.rows("SELECT id, ime, prezime FROM cache.lica WHERE id=2"), c.row2After);
         EXPECT_EQ(admin.scalar("SELECT prezime FROM cache.lica WHERE id=1"),
                   c.refused ? "Петровска" : "Петровска-Ивановска");
@@ -388,14 +389,14 @@ TEST_F(QueryTest, FailedRereadKeepsRowsAndChanges) {
     EXPECT_THROW(q.reread(), DbError);
     EXPECT_TRUE(q.isOpen());
     EXPECT_EQ(q.rowCount(), 3);
-    EXPECT_EQ(q.pendingUpdates(), 1u);
+    EXPECT_EQ(q.unsavedChanges(), 1u);
     EXPECT_EQ(q.field("ime"), "Друго");
 
     admin.exec("RENAME TABLE cache.lica_away TO cache.lica");
     admin.exec("DELETE FROM cache.lica WHERE id=3");
     q.reread();
     EXPECT_EQ(q.rowCount(), 2);
-    EXPECT_EQ(q.pendingUpdates(), 0u);
+    EXPECT_EQ(q.unsavedChanges(), 0u);
     EXPECT_EQ(q.field("ime"), "Ана");
 }
 
@@ -411,12 +412,12 @@ TEST_F(QueryTest, LongValuesReadBackWholeThroughAPreparedStatement) {
     }();
     const std::string values[] = {std::string(256, 'a'), std::string(257, 'b'),
                                   std::string(1999, 'c'), cyrillic300};
-    Query insert(db, "insert", {"INSERT INTO dugo VALUES (:id, :t, :v)"});
+    Statement insert(db, "insert", {"INSERT INTO dugo VALUES (:id, :t, :v)"});
     for (size_t i = 0; i < std::size(values); ++i) {
         insert.setParam(0, std::to_string(i));
         insert.setParam(1, values[i]);
         insert.setParam(2, values[i]);
-        insert.statement().execute();
+        insert.execute();
     }
     Query q(db, "dugo", {"select t, v, id from dugo where id>=:from order by id"});
     q.setParam(0, "0");
@@ -441,7 +442,7 @@ TEST_F(QueryTest, UpdateToTheValuesTheRowAlreadyHoldsIsNoFailure) {
     q.edit();
     q.setField("ime", "Ана-Марија");
     q.post();
-    ASSERT_EQ(q.pendingUpdates(), 1u);
+    ASSERT_EQ(q.unsavedChanges(), 1u);
     EXPECT_NO_THROW(q.applyUpdates());
-    EXPECT_EQ(q.pendingUpdates(), 0u);
+    EXPECT_EQ(q.unsavedChanges(), 0u);
 }

@@ -32,7 +32,7 @@ TEST(Catalogue, NamesAreUniqueAndEveryStepFindsItsComponents) {
     EXPECT_EQ(dbupgrade::bazaPass().size(), 27u);
     EXPECT_EQ(dbupgrade::baza1Pass().size(), 26u);
     EXPECT_THROW(dbupgrade::entry("nosuch"), std::out_of_range);
-    EXPECT_EQ(dbupgrade::entry("ver").connection, dbupgrade::On::MyConnection2);
+    EXPECT_EQ(dbupgrade::entry("ver").connection, dbupgrade::On::VersionTable);
 }
 
 // The second pass runs the twins where there are any and the shared entries
@@ -109,6 +109,32 @@ TEST(Catalogue, TextsAreJoinedWithCrLfAndFitCp1251) {
     EXPECT_EQ(
         baza::utf8ToCp1251(dbupgrade::entry("RS").lines[0], "RS").find("\xD1\xF0\xE1\xE8\xBC\xE0"),
         std::string("INSERT INTO `zemja` (`zemja`, `Drzava`, `pref`) VALUES ('RS', '").size());
+}
+
+// The table a lock wait is reported under, read from each kind of text.
+TEST(Catalogue, TableOfAnEntryIsTheOneItsTextNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"truncnorma", "Norma"},
+        {"HR", "zemja"},
+        {"ci", "ci"},
+        {"ci1", "ci"},
+        {"ci1014", "ci"},
+        {"alterol", "lica"},
+        {"AlterSbroj", "sbroj"},
+        {"AlterSbroj1", "sbroj"},
+        {"qStranski", "sbroj"},
+        {"qFirmi", "stfirmi"},
+        {"AlterS", "sbroj"},
+        {"cmdOperacii", "operacii"},
+        {"InsertOperacii1", "operacii"},
+        {"CreateFakUslugi", "fakturiuslugi"},
+        {"qryNOK1", "kurs"},
+        {"qryUslugi", "fakturiuslugi"},
+        {"ver", "ver"},
+        {"Baza1Set", "information_schema.schemata"},
+    };
+    for (const auto& [name, table] : cases)
+        EXPECT_EQ(dbupgrade::tableOf(name), table) << name;
 }
 
 } // namespace

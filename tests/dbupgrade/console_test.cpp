@@ -264,9 +264,10 @@ TEST_F(CommandLineTest, RunStopsAtTheFirstErrorWithItsMessageAndOne) {
         Value baza1Operacii;
     };
     const std::vector<Case> cases = {
-        {"ALTER TABLE baza.fakturi DROP COLUMN izjava", "Unknown column 'izjava' in 'fakturi'\n",
-         "0"},
-        {"DROP TABLE baza1.ima7l", "Table 'baza1.ima7l' doesn't exist.\n", "19"},
+        {"ALTER TABLE baza.fakturi DROP COLUMN izjava",
+         "baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'\n", "0"},
+        {"DROP TABLE baza1.ima7l",
+         "baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist.\n", "19"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);

@@ -149,6 +149,38 @@ TEST_F(EndToEnd, FailedUpgradeLeftWithEscapeExitsWithOne) {
     EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), Value("19.10.01"));
 }
 
+// The main application still open on a workstation: the click shows why the
+// upgrade does not start, and once it is closed a second click upgrades.
+TEST_F(EndToEnd, ApplicationStillOpenRefusesUntilItIsClosed) {
+    dbupgrade::test::loadInstallation(admin);
+    auto workstation = std::make_unique<AdminDb>();
+    workstation->exec("USE baza");
+    workstation->exec("LOCK TABLES lica READ");
+    pid_t program = startProgram();
+    const std::string id = window("-");
+    ASSERT_FALSE(id.empty()) << "no window";
+    const auto clicked = std::chrono::steady_clock::now();
+    xdotool("mousemove --window " + id + " 388 472 click 1");
+    const std::string box = window(fs::path(binary()).stem().string());
+    ASSERT_FALSE(box.empty()) << "no message";
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(10));
+    if (const char* shots = std::getenv("BAZA_SCREENSHOTS"))
+        xvfb->run("import -window root " + std::string(shots) + "/dbupgrade-application-open.png");
+    xdotool("windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), Value("19.10.01"));
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM information_schema.columns WHERE "
+                           "table_schema='baza' AND table_name='profakturi' AND "
+                           "column_name='izjava'"),
+              Value("0"));
+    EXPECT_EQ(output("DISPLAY=" + display + " xdotool search --onlyvisible --name '^-$'"), id)
+        << "the window stays";
+
+    workstation.reset();
+    xdotool("mousemove --window " + id + " 388 472 click 1");
+    EXPECT_EQ(waitFor(program, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), Value("19.11.04"));
+}
+
 TEST_F(EndToEnd, WithoutDatabaseTheProgramShowsApplicationErrorAndExitsWithOne) {
     dbupgrade::test::loadInstallation(admin, dbupgrade::test::Baza1::None);
     admin.dropDatabase("baza");

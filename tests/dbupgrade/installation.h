@@ -38,6 +38,9 @@ inline void loadInstallation(baza::test::AdminDb& admin, Baza1 baza1 = Baza1::Cu
         }
     }
     admin.loadVersionTable();
+    // The setup session must not count as the application still open on the
+    // installation's databases.
+    admin.exec("USE mysql");
 }
 
 inline void dropInstallation(baza::test::AdminDb& admin) {

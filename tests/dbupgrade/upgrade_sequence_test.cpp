@@ -386,7 +386,7 @@ TEST_F(UpgradeSequenceTest, ReferenceRowsAlreadyPresentAreKept) {
 TEST_F(UpgradeSequenceTest, GuardedAdditionOnMissingTableFails) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("DROP TABLE baza.kurs");
-    EXPECT_EQ(upgrade(), std::string("Table 'baza.kurs' doesn't exist"));
+    EXPECT_EQ(upgrade(), std::string("baza, step 13 (AlterNOK): Table 'baza.kurs' doesn't exist."));
     EXPECT_TRUE(hasColumn("baza", "fakturi", "zabeleska"));
     EXPECT_FALSE(hasColumn("baza", "korisnik", "normativzbirno"));
     EXPECT_FALSE(hasColumn("baza1", "kurs", "NOK"));
@@ -402,8 +402,9 @@ struct StopCase {
 // Without a version table the run stops right after emptying `Norma`.
 TEST_F(UpgradeSequenceTest, MissingVersionTableStopsAfterNormaWasEmptied) {
     const std::vector<StopCase> cases = {
-        {"no database test", "DROP DATABASE test", "Unknown database 'test'"},
-        {"no table ver", "DROP TABLE test.ver", "Table 'test.ver' doesn't exist"},
+        {"no database test", "DROP DATABASE test", "baza, step 2 (ver): Unknown database 'test'"},
+        {"no table ver", "DROP TABLE test.ver",
+         "baza, step 2 (ver): Table 'test.ver' doesn't exist."},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,7 +422,8 @@ TEST_F(UpgradeSequenceTest, MissingVersionTableStopsAfterNormaWasEmptied) {
 TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
-    EXPECT_EQ(upgrade(), std::string("Unknown column 'izjava' in 'fakturi'"));
+    EXPECT_EQ(upgrade(),
+              std::string("baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'"));
     EXPECT_EQ(admin.scalar("SELECT pref FROM baza.zemja WHERE zemja='HR'"), Value("EU"));
     EXPECT_TRUE(hasColumn("baza", "profakturi", "izjava"));
     EXPECT_EQ(admin.rows("SELECT sifra FROM baza.ci WHERE sifra IN (1014, 5555)"),
@@ -436,7 +438,8 @@ TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
 TEST_F(UpgradeSequenceTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("DROP TABLE baza1.ima7l");
-    EXPECT_EQ(upgrade(), std::string("Table 'baza1.ima7l' doesn't exist"));
+    EXPECT_EQ(upgrade(),
+              std::string("baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist."));
     expectReleaseSchema(admin, "baza");
     expectReleaseData(admin, "baza");
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));

@@ -1,10 +1,13 @@
 // The upgrade window as a real widget (offscreen), found by object name.
+#include "database_dump.h"
+#include "general_log.h"
 #include "installation.h"
 #include "test_files.h"
 
 #include <captured_reports.h>
 #include <db_error.h>
 #include <error_report.h>
+#include <information_box.h>
 #include <upgrade_window.h>
 
 #include <gtest/gtest.h>
@@ -20,10 +23,15 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using baza::Value;
@@ -255,8 +263,10 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
     button->click();
     baza::setReporter({});
 
-    // The server's text as it is: a closing quote sorts before ".", so no "." is added.
-    EXPECT_EQ(texts, std::vector<std::string>{"Unknown column 'izjava' in 'fakturi'"});
+    // Where, then the server's text as it is: a closing quote sorts before ".",
+    // so no "." is added.
+    EXPECT_EQ(texts, std::vector<std::string>{
+                         "baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'"});
     EXPECT_FALSE(closedWhileRunning);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(button->isEnabled());
@@ -281,12 +291,200 @@ TEST_F(WindowTest, WindowManagerCloseWorksAfterFailure) {
     UpgradeWindow w(files);
     w.show();
     w.findChild<QPushButton*>("LMDSpeedButton1")->click();
-    EXPECT_EQ(reports.only(), "Table 'baza1.ima7l' doesn't exist.");
+    EXPECT_EQ(reports.only(), "baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist.");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(version(), Value("19.10.01"));
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.exitCode(), 1);
+}
+
+// Started again on an upgraded installation: the window says so and closes with
+// 0, and nothing is sent that could change anything.
+TEST_F(WindowTest, UpToDateInstallationIsLeftAsItWas) {
+    ASSERT_EQ(dbupgrade::test::runUpgrade(), std::nullopt);
+    for (const char* db : {"baza", "baza1"})
+        admin.exec(std::string("INSERT INTO `") + db +
+                   "`.Norma (idnm, materijal, kolicina, em) VALUES (3, 'Конец', 1, 'M')");
+    auto everything = [&] {
+        dbupgrade::test::Dump all;
+        for (const char* db : {"baza", "baza1", "test"})
+            for (auto& [key, rows] : dbupgrade::test::dump(admin, db, {}))
+                all[std::string(db) + ": " + key] = std::move(rows);
+        return all;
+    };
+    const auto before = everything();
+    std::vector<std::string> told;
+    dbupgrade::setInformationSink([&](const std::string& text) { told.push_back(text); });
+    baza::test::CapturedReports reports;
+    {
+        dbupgrade::test::GeneralLog log(admin);
+        UpgradeWindow w(files);
+        w.show();
+        w.findChild<QPushButton*>("LMDSpeedButton1")->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.exitCode(), 0);
+        EXPECT_EQ(log.changes(), std::vector<std::string>{});
+    }
+    dbupgrade::setInformationSink({});
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(told,
+              std::vector<std::string>{"baza: already at 19.11.04\nbaza1: already at 19.11.04\n"});
+    EXPECT_EQ(dbupgrade::test::differences(everything(), before), std::vector<std::string>{});
+}
+
+// Refusals before the first statement: the window says why, changes nothing
+// and keeps its button, so that the operator can try again once the reason is
+// gone, or leave with Esc.
+TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> statements; // of another session
+        std::string said;                    // the start of the message
+        std::string names;                   // a part of it
+    };
+    const std::vector<Case> cases = {
+        {"the application open",
+         {"USE baza", "LOCK TABLES lica READ"},
+         "The application is still open",
+         "user 'root' from 'localhost', database baza, Sleep"},
+        {"another upgrade running",
+         {"SELECT GET_LOCK('baza-tools.dbupgrade', 0)"},
+         "Another upgrade is running on this server (user 'root' from 'localhost', no database",
+         "This one changed nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin);
+        const auto before = dbupgrade::test::dumpInstallation(admin);
+        auto other = std::make_unique<AdminDb>();
+        for (const std::string& statement : c.statements)
+            other->exec(statement);
+        baza::test::CapturedReports reports;
+        UpgradeWindow w(files);
+        w.show();
+        auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
+        button->click();
+        const std::string said = reports.only();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_NE(said.find(c.names), std::string::npos) << said;
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_TRUE(w.findChild<QLabel*>("Label2")->isEnabled());
+        EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+                  std::vector<std::string>{});
+
+        // Once the other session has gone, the same window upgrades.
+        other.reset();
+        reports.clear();
+        button->click();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.exitCode(), 0);
+        EXPECT_EQ(version(), Value("19.11.04"));
+    }
+}
+
+TEST_F(WindowTest, EscapeLeavesARefusedWindowWithOne) {
+    AdminDb other;
+    other.exec("USE baza1");
+    baza::test::CapturedReports reports;
+    UpgradeWindow w(files);
+    w.show();
+    w.findChild<QPushButton*>("LMDSpeedButton1")->click();
+    EXPECT_EQ(reports.only().rfind("The application is still open", 0), 0u);
+    pressEscape(w);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 1);
+    EXPECT_EQ(version(), Value("19.10.01"));
+}
+
+// An account that cannot see `baza1` is refused before anything changes.
+TEST_F(WindowTest, AccountThatCannotSeeEveryDatabaseIsRefused) {
+    const std::string user = "upgrade_window_op", password = "Window-Op-4471";
+    admin.exec("DROP USER IF EXISTS '" + user + "'@'localhost'");
+    admin.exec("CREATE USER '" + user + "'@'localhost' IDENTIFIED BY '" + password + "'");
+    admin.exec("GRANT ALL ON baza.* TO '" + user + "'@'localhost'");
+    admin.exec("GRANT ALL ON test.* TO '" + user + "'@'localhost'");
+    const std::string account = *baza::test::accountSettings(user, password).optionFile;
+    const std::string scratch = *baza::test::scratchSettings().optionFile;
+    const auto before = dbupgrade::test::dumpInstallation(admin);
+    baza::test::CapturedReports reports;
+    setenv("BAZA_TOOLS_CONFIG", account.c_str(), 1);
+    auto w = std::make_unique<UpgradeWindow>(files);
+    setenv("BAZA_TOOLS_CONFIG", scratch.c_str(), 1);
+    w->show();
+    auto* button = w->findChild<QPushButton*>("LMDSpeedButton1");
+    button->click();
+    const std::string said = reports.only();
+    EXPECT_NE(said.find("SHOW DATABASES"), std::string::npos) << said;
+    EXPECT_NE(said.find("'" + user + "'@'localhost'"), std::string::npos) << said;
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+              std::vector<std::string>{});
+    w.reset();
+    admin.exec("DROP USER '" + user + "'@'localhost'");
+    std::remove(account.c_str());
+}
+
+// A table locked by a session that came after the checks ends the upgrade
+// after 30 s; the box says where and who, and a later window finishes it.
+TEST_F(WindowTest, LockHeldAfterTheStartEndsTheUpgradeSayingWhereAndWho) {
+    // A gate on no database holds `Norma` until the upgrade waits at its first
+    // statement; then the workstation locks `sbroj` and the gate opens.
+    AdminDb gate;
+    gate.exec("LOCK TABLES baza.Norma WRITE");
+    const std::string gateId = *gate.scalar("SELECT CONNECTION_ID()");
+    std::unique_ptr<AdminDb> workstation;
+    std::atomic<bool> upgradeWaited{false};
+    std::thread opener([&] {
+        AdminDb watcher;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!upgradeWaited && std::chrono::steady_clock::now() < end) {
+            upgradeWaited = watcher
+                                .scalar("SELECT COUNT(*) FROM information_schema.processlist "
+                                        "WHERE state LIKE 'Waiting for table%' AND id<>" +
+                                        gateId)
+                                .value_or("0") != "0";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        workstation = std::make_unique<AdminDb>();
+        workstation->exec("USE baza");
+        workstation->exec("LOCK TABLES sbroj READ");
+        gate.exec("UNLOCK TABLES");
+    });
+    baza::test::CapturedReports reports;
+    // The window left open would count as a session on the databases.
+    auto w = std::make_unique<UpgradeWindow>(files);
+    w->show();
+    auto* button = w->findChild<QPushButton*>("LMDSpeedButton1");
+    const auto start = std::chrono::steady_clock::now();
+    button->click();
+    const auto took = std::chrono::steady_clock::now() - start;
+    opener.join();
+    EXPECT_TRUE(upgradeWaited);
+    EXPECT_LT(took, std::chrono::seconds(30 + 15));
+    const std::string said = reports.only();
+    EXPECT_EQ(said.rfind("baza, step 16 (AlterSbroj): Lock wait timeout exceeded", 0), 0u) << said;
+    EXPECT_NE(said.find("The table sbroj was held for 30 s"), std::string::npos) << said;
+    EXPECT_NE(said.find("user 'root' from 'localhost', database baza, Sleep"), std::string::npos)
+        << said;
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(version(), Value("19.10.01"));
+    pressEscape(*w);
+    EXPECT_EQ(w->exitCode(), 1);
+    w.reset();
+
+    workstation.reset();
+    reports.clear();
+    UpgradeWindow again(files);
+    again.show();
+    again.findChild<QPushButton*>("LMDSpeedButton1")->click();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_EQ(version(), Value("19.11.04"));
 }
 
 TEST_F(WindowTest, NoWindowWithoutConnection) {

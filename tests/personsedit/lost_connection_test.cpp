@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mysql.h>
-
 #include <functional>
 
 using namespace personsedit;
@@ -31,7 +29,7 @@ void makeChanges(PersonsList& list) {
     list.setFieldText(1, kStatus, "шеф");
     list.moveTo(2);
     list.deleteCurrent();
-    ASSERT_EQ(list.query().pendingUpdates(), 3u);
+    ASSERT_EQ(list.unsavedChanges(), 3u);
 }
 
 // The table after the changes of makeChanges(), each made once.
@@ -70,9 +68,11 @@ TEST_F(LostConnectionTest, BrokenBetweenAnEditAndTheSaveTheSaveConnectsAgainAndW
     };
     const Case cases[] = {
         {"session killed",
-         [](PersonsList& list) {
+         [](PersonsList&) {
              baza::test::AdminDb admin;
-             admin.exec("KILL " + std::to_string(mysql_thread_id(list.connection().handle())));
+             const std::vector<std::string> sessions = sessionsOnBaza(admin, 1);
+             ASSERT_EQ(sessions.size(), 1u) << "the list's session";
+             admin.exec("KILL " + sessions[0]);
          }},
         {"server restarted",
          [](PersonsList&) {
@@ -88,7 +88,7 @@ TEST_F(LostConnectionTest, BrokenBetweenAnEditAndTheSaveTheSaveConnectsAgainAndW
         makeChanges(list);
         c.breakIt(list);
         EXPECT_EQ(errorOf([&] { list.save(); }), "");
-        EXPECT_EQ(list.query().pendingUpdates(), 0u);
+        EXPECT_EQ(list.unsavedChanges(), 0u);
         baza::test::AdminDb after;
         expectChangesOnce(before, allPersons(after));
         EXPECT_EQ(list.rowCount(), static_cast<int>(listedPersons(after).size()));
@@ -106,7 +106,7 @@ TEST_F(LostConnectionTest, ServerDownAtTheSaveShowsTheMessageAndKeepsEverythingP
     EXPECT_TRUE(message.starts_with("Can't connect to local MySQL server through socket"))
         << message;
     EXPECT_EQ(message2, message) << "each save tries once more";
-    EXPECT_EQ(list.query().pendingUpdates(), 3u);
+    EXPECT_EQ(list.unsavedChanges(), 3u);
     EXPECT_EQ(list.rowCount(), rows);
     baza::test::AdminDb admin;
     EXPECT_EQ(allPersons(admin), before);
@@ -151,7 +151,7 @@ TEST_F(LostConnectionTest, CutAtEachCommandOfASaveEachChangeLandsOnce) {
                     << first;
                 EXPECT_EQ(errorOf([&] { list.save(); }), "");
             }
-            EXPECT_EQ(list.query().pendingUpdates(), 0u);
+            EXPECT_EQ(list.unsavedChanges(), 0u);
             expectChangesOnce(before, allPersons(admin));
             EXPECT_EQ(list.rowCount(), static_cast<int>(listedPersons(admin).size()))
                 << "the list is read anew";

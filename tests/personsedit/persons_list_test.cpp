@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace personsedit;
 using namespace personsedit::test;
 using baza::Value;
@@ -20,22 +22,29 @@ namespace {
 
 constexpr int kIme = 0, kPrezime = 1, kMb = 2, kUser = 3, kPassword = 4, kStatus = 5;
 
+// A list's rows as the window shows them: the six columns.
+Rows shown(const PersonsList& list) {
+    Rows rows;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        std::vector<Value> row;
+        for (int c = 0; c < 6; ++c)
+            row.push_back(list.value(r, c));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The login name of the current person, one for each person of the fixture.
+Value currentUser(const PersonsList& list) {
+    return list.value(list.currentRow(), kUser);
+}
+
 class PersonsListTest : public ::testing::Test {
   protected:
     void SetUp() override { loadPersons(admin); }
 
-    // The list's rows as the window shows them: the six columns.
-    Rows shown() {
-        Rows rows;
-        for (int r = 0; r < list.rowCount(); ++r) {
-            std::vector<Value> row;
-            for (int c = 0; c < 6; ++c)
-                row.push_back(list.value(r, c));
-            rows.push_back(row);
-        }
-        return rows;
-    }
-    Value id() { return list.query().field("id"); }
+    Rows shown() { return ::shown(list); }
+    Value user() { return currentUser(list); }
 
     baza::test::AdminDb admin;
     PersonsList list{baza::test::scratchSettings()};
@@ -53,12 +62,18 @@ Rows sixColumns(const Rows& full) {
 } // namespace
 
 TEST_F(PersonsListTest, ComponentsCarryTheirNamesAndTheListItsFixedText) {
-    EXPECT_EQ(list.connection().name(), "MyConnection1");
-    EXPECT_EQ(list.query().name(), "MyQuery1");
+    EXPECT_STREQ(kConnectionName, "MyConnection1");
+    EXPECT_STREQ(kQueryName, "MyQuery1");
     EXPECT_EQ(model.objectName(), "DataSource1");
-    EXPECT_EQ(list.query().statement().lines(),
-              (std::vector<std::string>{"select *", "FROM lica", "where id>2"}));
-    EXPECT_EQ(list.query().statement().text(), "select *\r\nFROM lica\r\nwhere id>2");
+    const std::vector<std::string> sent = sentOnBaza(admin, [&] { list.openAndStartNew(); });
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "select *\r\nFROM lica\r\nwhere id>2"), 1)
+        << "the opening reads the list with its fixed text, lines joined with CR LF";
+    EXPECT_EQ(errorOf([] {
+                  PersonsList closed(baza::test::scratchSettings());
+                  closed.save();
+              }),
+              "MyQuery1: Cannot perform this operation on a closed dataset")
+        << "the list's messages carry its name";
     const char* fields[] = {"ime", "prezime", "mb", "user", "password", "status"};
     ASSERT_EQ(personsColumns().size(), std::size(fields));
     for (size_t i = 0; i < std::size(fields); ++i)
@@ -66,10 +81,10 @@ TEST_F(PersonsListTest, ComponentsCarryTheirNamesAndTheListItsFixedText) {
 }
 
 TEST_F(PersonsListTest, OpeningStepListsPersonsAndStartsNewRecordAtEnd) {
-    EXPECT_FALSE(list.connection().isConnected()) << "nothing connects before the opening step";
+    EXPECT_EQ(sessionsOnBaza(admin, 0).size(), 0u) << "nothing connects before the opening step";
     EXPECT_FALSE(list.isOpen());
     list.openAndStartNew();
-    EXPECT_TRUE(list.connection().isConnected());
+    EXPECT_EQ(sessionsOnBaza(admin).size(), 1u);
     EXPECT_EQ(list.state(), State::Insert);
     const Rows server = listedPersons(admin);
     ASSERT_EQ(list.rowCount(), static_cast<int>(server.size()) + 1);
@@ -77,9 +92,10 @@ TEST_F(PersonsListTest, OpeningStepListsPersonsAndStartsNewRecordAtEnd) {
     Rows expected = sixColumns(server);
     expected.push_back(std::vector<Value>(6));
     EXPECT_EQ(shown(), expected);
-    EXPECT_EQ(list.query().pendingUpdates(), 0u);
-    for (int r = 0; r + 1 < list.rowCount(); ++r)
-        EXPECT_GT(std::stoi(*list.query().value(r, list.query().fieldIndex("id"))), 2);
+    EXPECT_EQ(list.unsavedChanges(), 0u) << "the new record is no change yet";
+    for (int r = 0; r < list.rowCount(); ++r)
+        for (const char* builtIn : {"admin", "servis"})
+            EXPECT_NE(list.value(r, kUser), builtIn) << "ids 1 and 2 are never listed";
 }
 
 TEST_F(PersonsListTest, DeleteRightAfterStartDiscardsOnlyTheNewRecord) {
@@ -89,7 +105,7 @@ TEST_F(PersonsListTest, DeleteRightAfterStartDiscardsOnlyTheNewRecord) {
     list.deleteCurrent();
     EXPECT_EQ(list.rowCount(), withNew - 1);
     EXPECT_EQ(list.state(), State::Browse);
-    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+    EXPECT_EQ(list.unsavedChanges(), 0u);
     list.save();
     EXPECT_EQ(allPersons(admin), before);
 }
@@ -102,7 +118,7 @@ TEST_F(PersonsListTest, TwoNewPersonsWithoutTypingLeaveOneEmptyRecord) {
     list.newPerson();
     EXPECT_EQ(list.rowCount(), withNew);
     EXPECT_EQ(list.state(), State::Insert);
-    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+    EXPECT_EQ(list.unsavedChanges(), 0u);
     list.save();
     EXPECT_EQ(allPersons(admin), before) << "an untouched new record is never written";
 }
@@ -130,22 +146,32 @@ TEST_F(PersonsListTest, SaveRereadsServerRowsInServerOrderInBrowseState) {
     list.setFieldText(1, kStatus, "шеф");
     list.moveTo(0);
     list.deleteCurrent();
+    admin.exec("UPDATE baza.lica SET mb='0000000000000' WHERE id=6"); // another user
     list.save();
 
     EXPECT_EQ(list.state(), State::Browse);
     EXPECT_EQ(list.currentRow(), 0);
-    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+    EXPECT_EQ(list.unsavedChanges(), 0u);
     const Rows server = listedPersons(admin);
-    EXPECT_EQ(shown(), sixColumns(server)) << "no pending new record after a save";
-    const int idIndex = list.query().fieldIndex("id");
-    for (int r = 0; r < list.rowCount(); ++r)
-        EXPECT_EQ(list.query().value(r, idIndex), server[r][0]);
+    EXPECT_EQ(shown(), sixColumns(server))
+        << "the server's rows, the other user's change included, and no pending new record";
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=3"), "0");
     EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Петар' AND "
                            "prezime='Трајковски'"),
               "1");
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id<=2"), "2");
+
+    // The new person's row is the server's now, with the id the table gave it:
+    // changing it again updates that row.
+    int petar = 0;
+    while (petar < list.rowCount() && list.value(petar, kIme) != "Петар")
+        ++petar;
+    ASSERT_LT(petar, list.rowCount());
+    list.moveTo(petar);
+    list.setFieldText(petar, kMb, "1234567890123");
+    EXPECT_EQ(errorOf([&] { list.save(); }), "");
+    EXPECT_EQ(admin.rows("SELECT mb FROM baza.lica WHERE ime='Петар'"), (Rows{{"1234567890123"}}));
 }
 
 TEST_F(PersonsListTest, MovingToAnotherRowSettlesTheRecord) {
@@ -175,29 +201,30 @@ TEST_F(PersonsListTest, MovingToAnotherRowSettlesTheRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        list.query().close();
-        list.openAndStartNew();
-        c.prepare(list);
-        list.moveTo(0);
-        EXPECT_EQ(list.state(), State::Browse);
-        EXPECT_EQ(list.rowCount(), c.rowsAfterMove);
-        EXPECT_EQ(list.query().pendingUpdates(), c.pendingAfterMove);
-        EXPECT_EQ(list.currentRow(), 0);
+        PersonsList l(baza::test::scratchSettings());
+        PersonsModel m(l);
+        l.openAndStartNew();
+        c.prepare(l);
+        l.moveTo(0);
+        EXPECT_EQ(l.state(), State::Browse);
+        EXPECT_EQ(l.rowCount(), c.rowsAfterMove);
+        EXPECT_EQ(l.unsavedChanges(), c.pendingAfterMove);
+        EXPECT_EQ(l.currentRow(), 0);
     }
 }
 
 TEST_F(PersonsListTest, LeavingAnUntouchedInsertedRecordLandsOnTheChosenRow) {
     list.openAndStartNew();
     list.moveTo(1); // drops the appended record
-    EXPECT_EQ(id(), "4");
+    EXPECT_EQ(user(), "goran");
     list.insertRecord();
     EXPECT_EQ(list.currentRow(), 1) << "inserted in front of the current row";
     EXPECT_EQ(list.rowCount(), 5);
     EXPECT_EQ(list.value(2, kUser), "goran");
-    // Row 3 as the operator sees it now (with the new record) is id 5.
+    // Row 3 as the operator sees it now (with the new record) is Љубица.
     list.moveTo(3);
     EXPECT_EQ(list.rowCount(), 4);
-    EXPECT_EQ(id(), "5");
+    EXPECT_EQ(user(), "ljubica");
 }
 
 TEST_F(PersonsListTest, InsertedRecordIsSavedInFrontOfTheCurrentRow) {
@@ -220,14 +247,14 @@ TEST_F(PersonsListTest, CancelRestoresAnEditedRowAndDropsANewOne) {
     list.cancelRecord();
     EXPECT_EQ(list.state(), State::Browse);
     EXPECT_EQ(list.value(1, kPrezime), old);
-    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+    EXPECT_EQ(list.unsavedChanges(), 0u);
 }
 
 TEST_F(PersonsListTest, PostRecordNeverKeepsAnUntouchedNewRecord) {
     list.openAndStartNew();
     list.postRecord();
     EXPECT_EQ(list.rowCount(), 4);
-    EXPECT_EQ(list.query().pendingUpdates(), 0u);
+    EXPECT_EQ(list.unsavedChanges(), 0u);
 }
 
 TEST_F(PersonsListTest, DeleteRowsRemovesEverySelectedRowAndNeverTheBuiltInOnes) {
@@ -359,23 +386,24 @@ TEST_F(PersonsListTest, RejectedChangeStaysPendingWithTheLaterOnesAndRetryWrites
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         loadPersons(admin);
-        list.query().close();
-        list.openAndStartNew();
+        PersonsList l(baza::test::scratchSettings());
+        PersonsModel m(l);
+        l.openAndStartNew();
         const Rows before = allPersons(admin);
         // 1: a new person; 2: a change of id 3; 3: the bad value in id 4; 4: delete id 5.
-        list.setFieldText(list.currentRow(), kIme, "Нов");
-        list.moveTo(0);
-        list.setFieldText(0, kPrezime, "Петровска-Ивановска");
-        list.moveTo(1);
-        list.setFieldText(1, c.column, c.bad);
-        list.moveTo(2);
-        list.deleteCurrent();
-        ASSERT_EQ(list.query().pendingUpdates(), 4u);
-        const int rowsBefore = list.rowCount();
+        l.setFieldText(l.currentRow(), kIme, "Нов");
+        l.moveTo(0);
+        l.setFieldText(0, kPrezime, "Петровска-Ивановска");
+        l.moveTo(1);
+        l.setFieldText(1, c.column, c.bad);
+        l.moveTo(2);
+        l.deleteCurrent();
+        ASSERT_EQ(l.unsavedChanges(), 4u);
+        const int rowsBefore = l.rowCount();
 
-        EXPECT_EQ(errorOf([&] { list.save(); }), c.message);
-        EXPECT_EQ(list.query().pendingUpdates(), 2u);
-        EXPECT_EQ(list.rowCount(), rowsBefore) << "the list is not read anew";
+        EXPECT_EQ(errorOf([&] { l.save(); }), c.message);
+        EXPECT_EQ(l.unsavedChanges(), 2u) << "the refused change and the delete after it";
+        EXPECT_EQ(l.rowCount(), rowsBefore) << "the list is not read anew";
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нов'"), "1");
         EXPECT_EQ(admin.scalar("SELECT prezime FROM baza.lica WHERE id=3"), "Петровска-Ивановска");
         const std::string column = fields[c.column];
@@ -384,10 +412,10 @@ TEST_F(PersonsListTest, RejectedChangeStaysPendingWithTheLaterOnesAndRetryWrites
             << "nothing of the refused record is written";
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=5"), "1");
 
-        list.moveTo(1);
-        list.setFieldText(1, c.column, c.good);
-        list.save();
-        EXPECT_EQ(list.query().pendingUpdates(), 0u);
+        l.moveTo(1);
+        l.setFieldText(1, c.column, c.good);
+        l.save();
+        EXPECT_EQ(l.unsavedChanges(), 0u);
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нов'"), "1")
             << "written changes are not sent again";
         EXPECT_EQ(admin.scalar("SELECT `" + column + "` FROM baza.lica WHERE id=4"), c.good);
@@ -400,7 +428,10 @@ TEST_F(PersonsListTest, DuplicateKeyIsRefusedWithTheServersMessage) {
     list.openAndStartNew();
     list.setFieldText(list.currentRow(), kUser, "goran");
     EXPECT_EQ(errorOf([&] { list.save(); }), "Duplicate entry 'goran' for key 'user'");
-    EXPECT_EQ(list.query().pendingUpdates(), 1u);
+    EXPECT_EQ(list.unsavedChanges(), 1u) << "the refused person stays pending";
+    list.setFieldText(list.currentRow(), kUser, "goran2");
+    EXPECT_EQ(errorOf([&] { list.save(); }), "");
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE `user`='goran2'"), "1");
 }
 
 TEST_F(PersonsListTest, PasswordsAreStoredExactlyAndMaskedCharacterForCharacter) {
@@ -432,43 +463,47 @@ TEST_F(PersonsListTest, RefreshDropsUnsavedChangesAndKeepsTheCurrentRowWhereItSt
         const char* what;
         int row;
         std::string serverChange;
-        std::string expectedId;
+        std::string expectedUser;
     };
     const Case cases[] = {
-        {"current row still there", 2, "", "5"},
-        {"current row deleted on the server", 2, "DELETE FROM baza.lica WHERE id=5", "3"},
-        {"a new record was current", 4, "", "3"},
+        {"current row still there", 2, "", "ljubica"},
+        {"current row deleted on the server", 2, "DELETE FROM baza.lica WHERE id=5", "marija"},
+        {"a new record was current", 4, "", "marija"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         loadPersons(admin);
-        list.query().close();
-        list.openAndStartNew();
-        list.setFieldText(list.currentRow(), kIme, "Несочуван");
-        list.moveTo(1);
-        list.setFieldText(1, kPrezime, "Несочуван");
-        list.moveTo(c.row == 4 ? 1 : c.row);
+        PersonsList l(baza::test::scratchSettings());
+        PersonsModel m(l);
+        l.openAndStartNew();
+        l.setFieldText(l.currentRow(), kIme, "Несочуван");
+        l.moveTo(1);
+        l.setFieldText(1, kPrezime, "Несочуван");
+        l.moveTo(c.row == 4 ? 1 : c.row);
         if (c.row == 4)
-            list.newPerson();
+            l.newPerson();
         if (!c.serverChange.empty())
             admin.exec(c.serverChange);
-        list.refresh();
-        EXPECT_EQ(list.state(), State::Browse);
-        EXPECT_EQ(list.query().pendingUpdates(), 0u);
-        EXPECT_EQ(shown(), sixColumns(listedPersons(admin)));
-        EXPECT_EQ(id(), c.expectedId);
+        l.refresh();
+        EXPECT_EQ(l.state(), State::Browse);
+        EXPECT_EQ(l.unsavedChanges(), 0u);
+        EXPECT_EQ(::shown(l), sixColumns(listedPersons(admin)));
+        EXPECT_EQ(currentUser(l), c.expectedUser);
     }
 }
 
+// A table without `status`: writing the other cells works, writing that one
+// fails, and the failure is the operator's error box, not an exception.
 TEST_F(PersonsListTest, ModelReportsAnErrorOfACellWriteAsAnErrorBox) {
+    admin.exec("ALTER TABLE baza.lica DROP COLUMN status");
     baza::test::CapturedReports reports;
     list.openAndStartNew();
-    const QModelIndex cell = model.index(0, kIme);
-    EXPECT_TRUE(model.setData(cell, QString("Марија-Ана"), Qt::EditRole));
+    EXPECT_TRUE(model.setData(model.index(0, kIme), QString("Марија-Ана"), Qt::EditRole));
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(list.value(0, kIme), "Марија-Ана");
 
-    list.query().close(); // as after a failed opening
-    EXPECT_FALSE(model.setData(cell, QString("Друго"), Qt::EditRole));
-    EXPECT_EQ(reports.only(), "MyQuery1: Cannot perform this operation on a closed dataset.");
+    bool taken = true;
+    EXPECT_NO_THROW(taken = model.setData(model.index(0, kStatus), QString("шеф"), Qt::EditRole));
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(reports.only(), "MyQuery1: Field 'status' not found.");
 }

@@ -428,7 +428,7 @@ TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothi
     EXPECT_EQ(reports.all()[0].title, baza::programTitle());
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
     EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1203985455017");
-    EXPECT_EQ(list().query().pendingUpdates(), 2u);
+    EXPECT_EQ(list().unsavedChanges(), 2u);
     EXPECT_EQ(cell(1, 0), "王") << "the window keeps its state";
 
     reports.clear();
@@ -478,7 +478,7 @@ TEST_F(PersonsWindowTest, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords)
     EXPECT_EQ(reports.only(), changedElsewhereText("Горан", "Стојановски") + ".");
     EXPECT_EQ(grid()->currentIndex().row(), 1);
     EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
-    EXPECT_EQ(list().query().pendingUpdates(), 1u);
+    EXPECT_EQ(list().unsavedChanges(), 1u);
     EXPECT_EQ(cell(1, 5), "гостин") << "the window keeps the operator's change";
 }
 
@@ -559,18 +559,17 @@ TEST_F(PersonsWindowTest, DeleteRecordCommandAsksAsCtrlDelDoes) {
         loadPersons(admin);
         start();
         gridCurrent(2, 0);
-        const std::string id = *list().query().field("id");
+        const std::string person =
+            "SELECT COUNT(*) FROM baza.lica WHERE `user`='" + cell(2, 3).toStdString() + "'";
         QString seen;
         answerNextBox(c.answer, &seen);
         menuAction("Delete record")->trigger();
         EXPECT_EQ(seen, "Delete a record?");
         EXPECT_EQ(grid()->model()->rowCount(), c.rowsAfter);
-        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=" + id), "1")
-            << "nothing reaches the server before the save";
+        EXPECT_EQ(admin.scalar(person), "1") << "nothing reaches the server before the save";
         QTest::mouseClick(button("Button1"), Qt::LeftButton);
         EXPECT_TRUE(reports.empty());
-        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=" + id),
-                  c.rowsAfter == 4 ? "1" : "0");
+        EXPECT_EQ(admin.scalar(person), c.rowsAfter == 4 ? "1" : "0");
     }
 }
 
@@ -654,7 +653,8 @@ TEST_F(PersonsWindowTest, KeysInTheCellThatEnterMovedToActOnTheRecord) {
         loadPersons(admin);
         start();
         gridCurrent(1, 1);
-        const QString id = QString::fromStdString(*list().query().field("id"));
+        const std::string person =
+            "SELECT COUNT(*) FROM baza.lica WHERE `user`='" + cell(1, 3).toStdString() + "'";
         const QString old = cell(1, 1);
         typeText("Ново");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -676,8 +676,7 @@ TEST_F(PersonsWindowTest, KeysInTheCellThatEnterMovedToActOnTheRecord) {
         }
         QTest::mouseClick(button("Button1"), Qt::LeftButton);
         EXPECT_TRUE(reports.empty());
-        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=" + id.toStdString()),
-                  c.rowsAfter == 4 ? "1" : "0");
+        EXPECT_EQ(admin.scalar(person), c.rowsAfter == 4 ? "1" : "0");
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE prezime='Ново'"),
                   c.typedKept ? "1" : "0");
     }
@@ -738,7 +737,7 @@ TEST_F(PersonsWindowTest, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
     EXPECT_EQ(seen, QString::fromUtf8("Има 1 незапишана промена.\n"
                                       "Освежувањето ќе ја отфрли. Да се освежи списокот?"));
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(list().query().pendingUpdates(), 0u);
+    EXPECT_EQ(list().unsavedChanges(), 0u);
     EXPECT_EQ(cell(0, 0).toStdString(), *listedPersons(admin)[0][1]);
     EXPECT_EQ(grid()->currentIndex().row(), 2);
     EXPECT_EQ(edit(4)->text(), user);
@@ -835,7 +834,7 @@ TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherCha
         EXPECT_EQ(highlighted[0].row(), 0) << "and the highlighted one";
         EXPECT_EQ(edit(1)->text(), "МаријаБ") << "the fields show this window's version";
         EXPECT_EQ(edit(4)->text(), "marija");
-        EXPECT_EQ(list().query().pendingUpdates(), 3u);
+        EXPECT_EQ(list().unsavedChanges(), 3u);
         reports.clear();
 
         switch (c.remedy) {
@@ -852,7 +851,7 @@ TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherCha
         EXPECT_TRUE(reports.empty());
         EXPECT_EQ(edit(1)->text(), c.imeShownAfter);
         EXPECT_EQ(cell(0, 0), c.imeShownAfter);
-        EXPECT_EQ(list().query().pendingUpdates(), 2u);
+        EXPECT_EQ(list().unsavedChanges(), 2u);
         EXPECT_EQ(cell(1, 5), "гостин");
         EXPECT_EQ(cell(2, 5), "шеф");
 
@@ -861,7 +860,7 @@ TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherCha
         EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=3"), "МаријаА");
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "гостин");
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=5"), "шеф");
-        EXPECT_EQ(list().query().pendingUpdates(), 0u);
+        EXPECT_EQ(list().unsavedChanges(), 0u);
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <db_error.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace personsedit::test {
@@ -12,6 +14,8 @@ namespace personsedit::test {
 void loadPersons(baza::test::AdminDb& admin) {
     admin.recreateDatabase("baza");
     admin.loadPreRelease("baza");
+    // Off `baza` again, so that the sessions on it are the lists' alone.
+    admin.exec("USE information_schema");
 }
 
 Rows allPersons(baza::test::AdminDb& admin) {
@@ -21,6 +25,44 @@ Rows allPersons(baza::test::AdminDb& admin) {
 
 Rows listedPersons(baza::test::AdminDb& admin) {
     return admin.rows("select * FROM baza.lica where id>2");
+}
+
+std::vector<std::string> sessionsOnBaza(baza::test::AdminDb& admin) {
+    std::vector<std::string> ids;
+    for (const auto& row :
+         admin.rows("SELECT id FROM information_schema.processlist WHERE db='baza' ORDER BY id"))
+        ids.push_back(*row[0]);
+    return ids;
+}
+
+std::vector<std::string> sessionsOnBaza(baza::test::AdminDb& admin, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> ids = sessionsOnBaza(admin);
+    while (ids.size() != count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ids = sessionsOnBaza(admin);
+    }
+    return ids;
+}
+
+std::vector<std::string> sentOnBaza(baza::test::AdminDb& admin, const std::function<void()>& run) {
+    admin.exec("SET GLOBAL log_output='TABLE'");
+    admin.exec("TRUNCATE mysql.general_log");
+    admin.exec("SET GLOBAL general_log=1");
+    run();
+    admin.exec("SET GLOBAL general_log=0");
+    std::string threads;
+    for (const std::string& id : sessionsOnBaza(admin))
+        threads += (threads.empty() ? "" : ",") + id;
+    std::vector<std::string> sent;
+    if (threads.empty())
+        return sent;
+    const std::string log = "SELECT argument FROM mysql.general_log WHERE thread_id IN (" +
+                            threads +
+                            ") AND command_type IN ('Query','Execute') ORDER BY event_time";
+    for (const auto& row : admin.rows(log))
+        sent.push_back(row[0].value_or(""));
+    return sent;
 }
 
 std::string errorOf(const std::function<void()>& action) {

@@ -22,6 +22,16 @@ Rows allPersons(baza::test::AdminDb& admin);
 // What the window lists: the list's own statement, in the server's order.
 Rows listedPersons(baza::test::AdminDb& admin);
 
+// The ids of the server's sessions on `baza`: the lists' connections (the
+// tests' own connections stay off it).
+std::vector<std::string> sessionsOnBaza(baza::test::AdminDb& admin);
+// The same once there are `count` of them, since the session of a list just
+// closed takes a moment to end; what there is after ten seconds otherwise.
+std::vector<std::string> sessionsOnBaza(baza::test::AdminDb& admin, size_t count);
+// What the sessions on `baza` sent while `run` ran, as the server's general
+// log has it: the texts of queries and of prepared statements executed.
+std::vector<std::string> sentOnBaza(baza::test::AdminDb& admin, const std::function<void()>& run);
+
 // The message of the DbError that `action` raises; "" when it raises none.
 std::string errorOf(const std::function<void()>& action);
 

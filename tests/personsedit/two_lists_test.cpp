@@ -15,9 +15,14 @@ using namespace personsedit::test;
 
 namespace {
 
-constexpr int kPrezime = 1, kStatus = 5;
-// Row 1 of the list is id 4; row 0 is id 3.
+constexpr int kPrezime = 1, kUser = 3, kStatus = 5;
+// Row 1 of the list is Горан (id 4); row 0 is Марија (id 3).
 constexpr int kRow = 1;
+
+// The login name of the current person, one for each person of the fixture.
+baza::Value currentUser(const PersonsList& l) {
+    return l.value(l.currentRow(), kUser);
+}
 
 using Action = std::function<void(PersonsList&)>;
 
@@ -92,19 +97,19 @@ TEST(TwoLists, SecondSaveIsRefusedWhenTheFirstChangedTheSamePerson) {
             << "the change before the refused one is written";
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE prezime='Нов'"),
                   c.refused ? "0" : "1");
-        EXPECT_EQ(b.query().pendingUpdates(), c.refused ? 2u : 0u)
+        EXPECT_EQ(b.unsavedChanges(), c.refused ? 2u : 0u)
             << "the refused person and everything after it stay pending";
         if (!c.refused)
             continue;
         EXPECT_TRUE(b.currentIsRefused());
-        EXPECT_EQ(b.query().field("id"), "4") << "the refused person is the current one";
+        EXPECT_EQ(currentUser(b), "goran") << "the refused person is the current one";
 
         b.refresh();
-        EXPECT_EQ(b.query().pendingUpdates(), 0u);
+        EXPECT_EQ(b.unsavedChanges(), 0u);
         EXPECT_EQ(b.rowCount(), static_cast<int>(listedPersons(admin).size()));
         bool shown = c.id4After.empty();
         for (int row = 0; row < b.rowCount(); ++row)
-            if (b.query().value(row, b.query().fieldIndex("id")) == "4") {
+            if (b.value(row, kUser) == "goran") {
                 EXPECT_FALSE(c.id4After.empty()) << "a deleted person is gone after a refresh";
                 EXPECT_EQ(b.value(row, kStatus), c.id4After[0][1]) << "the refresh shows it";
                 shown = true;
@@ -117,24 +122,24 @@ namespace {
 
 constexpr int kIme = 0;
 
-int rowOf(PersonsList& l, const char* id) {
-    const int idIndex = l.query().fieldIndex("id");
+// The row of the person with the login name `user`; -1 when not listed.
+int rowOf(PersonsList& l, const char* user) {
     for (int row = 0; row < l.rowCount(); ++row)
-        if (l.query().value(row, idIndex) == id)
+        if (l.value(row, kUser) == user)
             return row;
     return -1;
 }
 
-void set(PersonsList& l, const char* id, int column, const char* text) {
-    const int row = rowOf(l, id);
-    ASSERT_GE(row, 0) << "id " << id;
+void set(PersonsList& l, const char* user, int column, const char* text) {
+    const int row = rowOf(l, user);
+    ASSERT_GE(row, 0) << user;
     l.moveTo(row);
     l.setFieldText(row, column, text);
 }
 
-void drop(PersonsList& l, const char* id) {
-    const int row = rowOf(l, id);
-    ASSERT_GE(row, 0) << "id " << id;
+void drop(PersonsList& l, const char* user) {
+    const int row = rowOf(l, user);
+    ASSERT_GE(row, 0) << user;
     l.moveTo(row);
     l.deleteCurrent();
 }
@@ -171,20 +176,20 @@ TEST(TwoLists, RefusedPersonIsNamedMadeCurrentAndOnlyHerChangeIsDropped) {
     };
     const Case cases[] = {
         {"both change her first name",
-         [](PersonsList& l) { set(l, "3", kIme, "МаријаА"); },
-         [](PersonsList& l) { set(l, "3", kIme, "МаријаБ"); },
+         [](PersonsList& l) { set(l, "marija", kIme, "МаријаА"); },
+         [](PersonsList& l) { set(l, "marija", kIme, "МаријаБ"); },
          "МаријаБ Петровска",
          {{"МаријаБ"}},
          {{"МаријаА"}}},
         {"A deletes her, B changes her",
-         [](PersonsList& l) { drop(l, "3"); },
-         [](PersonsList& l) { set(l, "3", kIme, "МаријаБ"); },
+         [](PersonsList& l) { drop(l, "marija"); },
+         [](PersonsList& l) { set(l, "marija", kIme, "МаријаБ"); },
          "МаријаБ Петровска",
          {{"МаријаБ"}},
          {}},
         {"A changes her, B deletes her",
-         [](PersonsList& l) { set(l, "3", kIme, "МаријаА"); },
-         [](PersonsList& l) { drop(l, "3"); },
+         [](PersonsList& l) { set(l, "marija", kIme, "МаријаА"); },
+         [](PersonsList& l) { drop(l, "marija"); },
          "Марија Петровска",
          {{"Марија"}},
          {{"МаријаА"}}},
@@ -205,35 +210,35 @@ TEST(TwoLists, RefusedPersonIsNamedMadeCurrentAndOnlyHerChangeIsDropped) {
             logWrites(admin);
 
             c.second(b);
-            set(b, "4", kStatus, "гостин");
-            set(b, "5", kStatus, "шеф");
+            set(b, "goran", kStatus, "гостин");
+            set(b, "ljubica", kStatus, "шеф");
             EXPECT_EQ(errorOf([&] { b.save(); }),
                       std::string(kChangedElsewhereMessage) + "\n" + c.namedAs);
             EXPECT_EQ(writes(admin), std::nullopt) << "nothing after the refused change is written";
-            EXPECT_EQ(b.query().pendingUpdates(), 3u);
+            EXPECT_EQ(b.unsavedChanges(), 3u);
             ASSERT_TRUE(b.currentIsRefused());
-            EXPECT_EQ(b.query().field("id"), "3") << "the refused person is current";
+            EXPECT_EQ(currentUser(b), "marija") << "the refused person is current";
             EXPECT_EQ(Rows{{b.value(b.currentRow(), kIme)}}, c.shownAfterRefusal)
                 << "the fields show B's version";
 
             if (remedy == Remedy::Discard) {
                 b.cancelRecord();
-                EXPECT_EQ(b.query().field("id"), "3");
+                EXPECT_EQ(currentUser(b), "marija");
                 EXPECT_EQ(b.value(b.currentRow(), kIme), "Марија") << "as B read her";
             } else {
                 b.rereadCurrent();
                 if (c.id3After.empty()) {
-                    EXPECT_EQ(rowOf(b, "3"), -1) << "deleted on the server, gone from B";
+                    EXPECT_EQ(rowOf(b, "marija"), -1) << "deleted on the server, gone from B";
                 } else {
-                    EXPECT_EQ(b.query().field("id"), "3");
+                    EXPECT_EQ(currentUser(b), "marija");
                     EXPECT_EQ(Rows{{b.value(b.currentRow(), kIme)}}, c.id3After)
                         << "B's fields show A's value";
                 }
             }
             EXPECT_FALSE(b.currentIsRefused());
-            EXPECT_EQ(b.query().pendingUpdates(), 2u) << "Горан and Љубица stay pending";
-            EXPECT_EQ(b.value(rowOf(b, "4"), kStatus), "гостин");
-            EXPECT_EQ(b.value(rowOf(b, "5"), kStatus), "шеф");
+            EXPECT_EQ(b.unsavedChanges(), 2u) << "Горан and Љубица stay pending";
+            EXPECT_EQ(b.value(rowOf(b, "goran"), kStatus), "гостин");
+            EXPECT_EQ(b.value(rowOf(b, "ljubica"), kStatus), "шеф");
 
             EXPECT_EQ(errorOf([&] { b.save(); }), "");
             EXPECT_EQ(writes(admin), "4:U,5:U") << "each written once, Марија not at all";
@@ -253,11 +258,11 @@ TEST(TwoLists, UnsavedChangesCountEveryPendingPersonOnce) {
     EXPECT_EQ(l.unsavedChanges(), 0u) << "an untouched new record is no change";
     l.setFieldText(l.currentRow(), kIme, "Нов");
     EXPECT_EQ(l.unsavedChanges(), 1u) << "a new record being typed";
-    set(l, "3", kStatus, "шеф");
+    set(l, "marija", kStatus, "шеф");
     EXPECT_EQ(l.unsavedChanges(), 2u);
-    set(l, "3", kPrezime, "Друга");
+    set(l, "marija", kPrezime, "Друга");
     EXPECT_EQ(l.unsavedChanges(), 2u) << "a second edit of the same person";
-    drop(l, "4");
+    drop(l, "goran");
     EXPECT_EQ(l.unsavedChanges(), 3u);
     l.save();
     EXPECT_EQ(l.unsavedChanges(), 0u);

@@ -29,7 +29,15 @@ using namespace tariffload::test;
 
 namespace {
 
-// What the window shows, and the clicks from code, as the window wires them.
+// A component's text as the server's general log shows it: without the
+// trailing blanks (those of CreateTarifi's last line).
+std::string loggedText(const char* name) {
+    std::string text = baza::joinLines(catalogue::lines(name));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// What the window shows.
 class FakeView : public LoaderView {
   public:
     void setMarker(const std::string& text) override { marker_ = text; }
@@ -47,18 +55,12 @@ class FakeView : public LoaderView {
             onProgress(barChanges);
     }
     void disableDriver() override { driverDisabled = true; }
-    void startBaza1Run() override {
-        ++baza1Runs;
-        baza::runHandler([&] { loader->loadBaza1(); });
-    }
     void closeWindow() override { ++closes; }
 
-    Loader* loader = nullptr;
     std::string marker_ = "Label1";
     int bar = 0;
     int barChanges = 0;
     bool driverDisabled = false;
-    int baza1Runs = 0;
     int closes = 0;
     std::function<void(int)> onProgress;
 };
@@ -70,10 +72,13 @@ struct Start {
         : conn("MyConnection1", "baza", baza::SqlMode::Lenient, std::move(settings)) {
         conn.connect();
         loader = std::make_unique<Loader>(conn, data, view);
-        view.loader = loader.get();
     }
     void run() {
-        baza::runHandler([&] { loader->loadBaza(); });
+        baza::runHandler([&] { loader->load(); });
+    }
+    // Runs and gives the statements the connection sent, from the general log.
+    std::vector<std::string> runLogged(baza::test::AdminDb& admin) {
+        return statementsSentBy(admin, mysql_thread_id(conn.handle()), [&] { run(); });
     }
     baza::Connection conn;
     FakeView view;
@@ -129,7 +134,7 @@ TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
     // Without baza1, the statements sent tell that baza1 is never probed.
     std::vector<std::string> sent;
     if (c.baza1 == Db::Absent)
-        sent = statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+        sent = start.runLogged(admin);
     else
         start.run();
 
@@ -157,15 +162,15 @@ TEST_P(Driver, LoadsWhatNeedsLoadingAndCloses) {
     }
 
     if (c.baza1 == Db::Absent) {
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::s2)), 0)
-            << "baza1 probed";
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::s1)), 1);
-        EXPECT_EQ(start.view.baza1Runs, 0);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), loggedText("s2")), 0) << "baza1 probed";
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), loggedText("s1")), 1);
+        EXPECT_EQ(start.conn.database(), "baza");
     } else if (c.baza1 == Db::Fresh && !c.error) {
-        EXPECT_EQ(start.view.baza1Runs, 1);
+        // Only the baza1 run moves the connection to baza1.
+        EXPECT_EQ(start.conn.database(), "baza1");
         expectMerged(admin, "baza1", data);
     } else {
-        EXPECT_EQ(start.view.baza1Runs, 0);
+        EXPECT_EQ(start.conn.database(), "baza");
         EXPECT_EQ(tarifiRows(admin, "baza1"), baza1Before);
         EXPECT_FALSE(tableExists(admin, "baza1", "tarifa2019"));
     }
@@ -195,8 +200,7 @@ TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
     prepare(admin, "baza1", Db::Loaded);
     Start start(smallData());
     baza::test::CapturedReports reports;
-    const std::vector<std::string> sent =
-        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    const std::vector<std::string> sent = start.runLogged(admin);
     EXPECT_TRUE(reports.empty());
     std::vector<std::string> writes, reads;
     for (const std::string& text : sent) {
@@ -284,8 +288,7 @@ TEST(ServerClaim, AnotherLoadRunningStopsTheStartBeforeAnything) {
 
     baza::test::CapturedReports reports;
     Start start(smallData());
-    const std::vector<std::string> sent =
-        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    const std::vector<std::string> sent = start.runLogged(admin);
     const std::string text = reports.only();
     EXPECT_EQ(text.rfind("Another tariff load is running on this server (user 'root' from '", 0),
               0u)
@@ -294,7 +297,7 @@ TEST(ServerClaim, AnotherLoadRunningStopsTheStartBeforeAnything) {
     EXPECT_NE(text.find("this start changes nothing"), std::string::npos) << text;
     for (const std::string& statement : sent)
         EXPECT_EQ(statement.rfind("SELECT", 0), 0u) << statement;
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(catalogue::qBaza1)), 0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), loggedText("qBaza1")), 0);
     EXPECT_EQ(start.view.marker(), "Label1");
     EXPECT_FALSE(start.view.driverDisabled);
     EXPECT_EQ(start.view.closes, 0);
@@ -379,7 +382,6 @@ TEST(Driver, ErrorInTheBaza1RunLeavesTheConnectionOnBaza1) {
     ASSERT_EQ(reports.all().size(), 1u);
     EXPECT_EQ(reports.all()[0].text, "Duplicate column name 'cs2018'");
     EXPECT_EQ(start.view.marker(), "2");
-    EXPECT_EQ(start.view.baza1Runs, 1);
     EXPECT_EQ(start.view.bar, 20);
     EXPECT_EQ(start.view.closes, 0);
     EXPECT_EQ(start.conn.database(), "baza1");
@@ -397,19 +399,49 @@ TEST(Driver, EachProbeRunsOnceBeforeTheRunItDecides) {
     prepare(admin, "baza1", Db::Fresh);
     Start start(smallData());
     baza::test::CapturedReports reports;
-    const std::vector<std::string> sent =
-        statementsSentBy(admin, mysql_thread_id(start.conn.handle()), [&] { start.run(); });
+    const std::vector<std::string> sent = start.runLogged(admin);
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
-    ASSERT_EQ(start.view.baza1Runs, 1);
-    const std::vector<std::pair<const char*, const catalogue::Lines*>> probes = {
-        {"qBaza1", &catalogue::qBaza1}, {"s1", &catalogue::s1}, {"s2", &catalogue::s2}};
-    for (const auto& [name, probe] : probes)
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), baza::joinLines(*probe)), 1) << name;
+    ASSERT_EQ(start.conn.database(), "baza1") << "no baza1 run";
+    for (const char* probe : {"qBaza1", "s1", "s2"})
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), loggedText(probe)), 1) << probe;
     // s2 came before the switch to baza1 and its staging.
-    const auto s2At = std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::s2));
-    const auto createAt =
-        std::find(sent.begin(), sent.end(), baza::joinLines(catalogue::CreateTarifi));
+    const auto s2At = std::find(sent.begin(), sent.end(), loggedText("s2"));
+    const auto createAt = std::find(sent.begin(), sent.end(), loggedText("CreateTarifi"));
+    ASSERT_NE(createAt, sent.end()) << "baza1 not staged";
     EXPECT_LT(s2At, createAt);
+}
+
+// The driver's statements over both databases, by component name, in the
+// order they reach the server: the baza run, then the probe of baza1 and its
+// run, inside the load lock. The per-row statements of the walks are left out.
+TEST(Driver, RunsBothDatabasesInOneOrderInsideTheLock) {
+    baza::test::AdminDb admin;
+    prepare(admin, "baza", Db::Fresh);
+    prepare(admin, "baza1", Db::Fresh);
+    Start start(smallData());
+    baza::test::CapturedReports reports;
+    const std::vector<std::string> sent = start.runLogged(admin);
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    std::vector<std::string> names;
+    for (const std::string& text : sent) {
+        if (text.rfind("INSERT INTO `tarifa2019` VALUES", 0) == 0)
+            names.push_back("InsertTarifi");
+        else if (text.find("_LOCK('baza-tools.tariffload'") != std::string::npos)
+            names.push_back(text.substr(7, text.find('(') - 7));
+        for (const char* name : {"qBaza1", "s1", "t1", "s2", "t2", "drop", "CreateTarifi", "c1",
+                                 "c2", "dopolna", "q2019", "qTarifi", "qTarifaCollation"})
+            if (text == loggedText(name))
+                names.push_back(name);
+    }
+    const std::vector<std::string> run = {"drop",    "CreateTarifi", "InsertTarifi",
+                                          "c1",      "c2",           "qTarifaCollation",
+                                          "qTarifi", "dopolna",      "drop"};
+    std::vector<std::string> expected = {"GET_LOCK", "qBaza1", "s1"};
+    expected.insert(expected.end(), run.begin(), run.end());
+    expected.push_back("s2");
+    expected.insert(expected.end(), run.begin(), run.end());
+    expected.push_back("RELEASE_LOCK");
+    EXPECT_EQ(names, expected);
 }
 
 // A staging table left by a run that failed before c1 no longer blocks the
@@ -472,7 +504,7 @@ std::vector<std::vector<Value>> referenceLoad(baza::test::AdminDb& admin) {
     loadInterruptFixture(admin, "tl_reference");
     baza::Connection conn("MyConnection1", "tl_reference", baza::SqlMode::Lenient,
                           baza::test::scratchSettings());
-    baza::Statement(conn, "CreateTarifi", catalogue::CreateTarifi).execute();
+    catalogue::statement(conn, "CreateTarifi").execute();
     baza::Statement(conn, "InsertTarifi", shippedData().insertLines()).execute();
     TariffMerge(conn).run({}, TariffMerge::StepOrder::BeforeMove);
     auto rows = tarifiRows(admin, "tl_reference");

@@ -189,7 +189,7 @@ TEST(Merge, ShippedFileOverTheReleaseTarifi) {
     stage(conn, shippedData());
     TariffMerge merge(conn);
     merge.run({}, TariffMerge::StepOrder::AfterMove);
-    baza::Statement(conn, "drop", catalogue::drop).execute();
+    catalogue::statement(conn, "drop").execute();
 
     EXPECT_EQ(tarifiRows(admin, "tl_full").size(), before.size() + added);
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM tl_full.tarifi WHERE opis='тарифа 2019'"),

@@ -29,8 +29,8 @@ std::string asDecimal(const std::string& rate) {
 }
 
 void stage(baza::Connection& conn, const TariffData& data) {
-    baza::Statement(conn, "drop", catalogue::drop).execute();
-    baza::Statement(conn, "CreateTarifi", catalogue::CreateTarifi).execute();
+    catalogue::statement(conn, "drop").execute();
+    catalogue::statement(conn, "CreateTarifi").execute();
     baza::Statement(conn, "InsertTarifi", data.insertLines()).execute();
 }
 

@@ -188,7 +188,7 @@ TEST(Window, AnErrorThatCannotBeShownStillEndsTheProgram) {
     });
     w.show();
     testing::internal::CaptureStderr();
-    w.onActivated();
+    activate(w);
     const std::string err = testing::internal::GetCapturedStderr();
     baza::setReporter({});
     EXPECT_EQ(shown, 1);
@@ -234,9 +234,15 @@ TEST(OwnErrors, AnErrorNotOursIsPutInOurWords) {
     }
 }
 
-// The driver's clicks from code run the click handler of a hidden button, and
-// of a disabled one too.
-class ClickFromCode : public ::testing::TestWithParam<const char*> {};
+// A click from code runs the click handler of a hidden button, and of a
+// disabled one too: the activation's click on Button2, and one on Button1,
+// which starts the same load.
+struct ClickCase {
+    const char* button;
+    bool byActivation; // clicked by the first activation, or by the test
+};
+
+class ClickFromCode : public ::testing::TestWithParam<ClickCase> {};
 
 TEST_P(ClickFromCode, RunsTheHandlerOfADisabledButton) {
     baza::test::AdminDb admin;
@@ -245,11 +251,14 @@ TEST_P(ClickFromCode, RunsTheHandlerOfADisabledButton) {
     baza::test::CapturedReports reports;
     const int onBaza1Before = sessionsOn(admin, "baza1");
     TariffWindow w(baza::test::scratchSettings(), smallData());
-    auto* button = w.findChild<QPushButton*>(GetParam());
+    auto* button = w.findChild<QPushButton*>(GetParam().button);
     ASSERT_NE(button, nullptr);
     button->setEnabled(false);
     w.show();
-    w.onActivated();
+    if (GetParam().byActivation)
+        activate(w);
+    else
+        Q_EMIT button->clicked(false);
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     EXPECT_EQ(markerText(w), "2");
     expectMerged(admin, "baza1", smallData());
@@ -257,8 +266,9 @@ TEST_P(ClickFromCode, RunsTheHandlerOfADisabledButton) {
     EXPECT_FALSE(w.isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ClickFromCode, ::testing::Values("Button1", "Button2"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Buttons, ClickFromCode,
+                         ::testing::Values(ClickCase{"Button1", false}, ClickCase{"Button2", true}),
+                         [](const auto& info) { return std::string(info.param.button); });
 
 TEST(Window, ConnectionFailureAtCreationIsAnApplicationError) {
     const std::string cnf = wrongPasswordOptionFile();

@@ -1,0 +1,185 @@
+#include "upgrade_run.h"
+
+#include "catalogue.h"
+#include "release.h"
+#include "step_error.h"
+
+#include <account_rights.h>
+#include <db_error.h>
+
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace dbupgrade {
+namespace {
+
+// This program's connections to the server, so that they do not count as others.
+std::vector<unsigned long long> ownConnectionIds(UpgradeSession& session) {
+    std::vector<unsigned long long> ids = {baza::connectionId(session.mainConnection())};
+    if (session.versionConnection().isConnected())
+        ids.push_back(baza::connectionId(session.versionConnection()));
+    return ids;
+}
+
+std::string cannotSeeSessionsText(baza::Connection& connection) {
+    return "The account " + baza::currentAccount(connection) +
+           " lacks the PROCESS privilege and sees only its own sessions, so whether the "
+           "application is still open on a workstation could not be checked. The upgrade goes "
+           "on; a table that another session holds for more than " +
+           std::to_string(kLockWaitSeconds) + " s ends it.";
+}
+
+} // namespace
+
+const std::vector<std::string>& upgradedDatabases() {
+    static const std::vector<std::string> databases = {"baza", "baza1", "test"};
+    return databases;
+}
+
+UpgradeRun::UpgradeRun(UpgradeSession& session, Notice notice)
+    : session_(session), notice_(std::move(notice)) {}
+
+UpgradeRun::~UpgradeRun() {
+    try {
+        if (lock_)
+            lock_->release();
+    } catch (const std::exception&) {
+        // The server releases it when the connection closes.
+    }
+}
+
+UpgradeRun::Prepared UpgradeRun::prepare() {
+    ready_ = false;
+    baza::requireSeesEveryDatabase(session_.mainConnection());
+    takeLock();
+
+    Components& components = session_.components();
+    const CheckReport report = checkUpgrade(components);
+    // The check leaves MyConnection1 on the last database it judged and the
+    // version query open; the upgrade starts on `baza` and reads `ver` afresh.
+    components.mainConnection().switchDatabase("baza");
+    components.query("ver").close();
+    databases_.clear();
+    for (const StepReport& step : report.steps)
+        if (databases_.empty() || databases_.back() != step.database)
+            databases_.push_back(step.database);
+    if (report.upToDate() && report.release == baza::Value(std::string(kRelease))) {
+        lock_->release();
+        return Prepared::UpToDate;
+    }
+
+    requireNoOtherSessions();
+    ready_ = true;
+    return Prepared::Ready;
+}
+
+void UpgradeRun::takeLock() {
+    if (!lock_)
+        lock_ = std::make_unique<baza::ServerLock>(session_.mainConnection(), kUpgradeLockName);
+    // A holder that the process list no longer shows may have given the lock
+    // back in the meantime (a run that just ended), so that is tried again.
+    std::optional<baza::ServerSession> holder;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (lock_->tryAcquire())
+            return;
+        holder = lock_->holder();
+        if (holder)
+            break;
+    }
+    std::string text = "Another upgrade is running on this server";
+    if (holder)
+        text += " (" + baza::describe(*holder) + ")";
+    throw Refusal(text + ". This one changed nothing; start it again when the other has "
+                         "finished.");
+}
+
+std::vector<baza::ServerSession> UpgradeRun::otherSessions() {
+    return baza::sessionsOnDatabases(session_.mainConnection(), upgradedDatabases(),
+                                     ownConnectionIds(session_));
+}
+
+void UpgradeRun::requireNoOtherSessions() {
+    if (!baza::seesEverySession(session_.mainConnection()) && notice_)
+        notice_(cannotSeeSessionsText(session_.mainConnection()));
+    const auto deadline = std::chrono::steady_clock::now() + kSessionGrace;
+    std::vector<baza::ServerSession> sessions = otherSessions();
+    while (!sessions.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sessions = otherSessions();
+    }
+    if (sessions.empty())
+        return;
+    throw Refusal("The application is still open: the upgrade changes baza, baza1 and test, "
+                  "and other sessions work on them.\n" +
+                  sessionsText(sessions) +
+                  "Close the application on those workstations and start the upgrade again. "
+                  "Nothing was changed.");
+}
+
+std::vector<PassResult> UpgradeRun::upgrade() {
+    if (!ready_)
+        throw std::logic_error("the upgrade was not prepared");
+    ready_ = false;
+    std::vector<PassResult> passes;
+    try {
+        passes = UpgradeSequence(session_.components(), std::string(kRelease)).run();
+    } catch (const StepError& error) {
+        if (error.code() == baza::server_error::kLockWaitTimeout)
+            raiseWithHolders(error);
+        throw;
+    }
+    lock_->release();
+    return passes;
+}
+
+// A wait for a lock ended the upgrade: the table and who else is on the databases.
+void UpgradeRun::raiseWithHolders(const StepError& error) {
+    std::string addition;
+    const std::string table = tableOf(error.component());
+    addition += " The table " + (table.empty() ? std::string("?") : table) + " was held for " +
+                std::to_string(kLockWaitSeconds) + " s by another session.";
+    try {
+        const auto sessions = otherSessions();
+        if (!sessions.empty())
+            addition += "\n" + sessionsText(sessions);
+        else
+            addition += "\nNo other session on the databases is visible to this account.\n";
+    } catch (const baza::DbError&) {
+        addition += "\n";
+    }
+    addition += "Close the application on those workstations and start the upgrade again; it "
+                "finishes what this run began.";
+    throw StepError(error.database(), error.position(), error.component(),
+                    baza::DbError(error.cause(), error.code()), addition);
+}
+
+std::string alreadyAtText(const std::vector<std::string>& databases) {
+    std::string text;
+    for (const std::string& database : databases)
+        text += database + ": already at " + std::string(kRelease) + "\n";
+    return text;
+}
+
+std::string sessionsText(const std::vector<baza::ServerSession>& sessions) {
+    std::string text = "Sessions on baza, baza1 or test:\n";
+    for (const baza::ServerSession& s : sessions)
+        text += "  " + baza::describe(s) + "\n";
+    return text;
+}
+
+std::string openApplicationReport(UpgradeSession& session) {
+    std::string text;
+    if (!baza::seesEverySession(session.mainConnection()))
+        text += cannotSeeSessionsText(session.mainConnection()) + "\n";
+    const auto sessions = baza::sessionsOnDatabases(session.mainConnection(), upgradedDatabases(),
+                                                    ownConnectionIds(session));
+    if (!sessions.empty())
+        text +=
+            "The application is still open; an upgrade would not start.\n" + sessionsText(sessions);
+    return text;
+}
+
+} // namespace dbupgrade

@@ -1,0 +1,94 @@
+// One start of the upgrade at a live site, as the window's continue button and
+// `--run` make it. Before the first statement: the account must see every
+// database, no other upgrade may be running on the server (a server-wide named
+// lock, held until the stamp), an installation already at the release is left
+// alone, and no other session may still work on `baza`, `baza1` or `test`
+// (the main application open on a workstation). Then the upgrade sequence,
+// whose lock waits end after a bounded time with the sessions that held them.
+#pragma once
+
+#include "upgrade_check.h"
+#include "upgrade_sequence.h"
+#include "upgrade_session.h"
+
+#include <server_lock.h>
+#include <server_sessions.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dbupgrade {
+
+// The server-wide named lock that one upgrade holds from its checks to its stamp.
+inline constexpr const char* kUpgradeLockName = "baza-tools.dbupgrade";
+
+// The databases that the application works on and the upgrade changes.
+const std::vector<std::string>& upgradedDatabases();
+
+// The upgrade did not start: nothing was changed, and the operator may try
+// again once the reason is gone. The text says why.
+class Refusal : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class UpgradeRun {
+  public:
+    // Something the operator should know that does not stop the upgrade.
+    using Notice = std::function<void(const std::string& text)>;
+
+    UpgradeRun(UpgradeSession& session, Notice notice);
+    // Gives the named lock back when it is still held.
+    ~UpgradeRun();
+    UpgradeRun(const UpgradeRun&) = delete;
+    UpgradeRun& operator=(const UpgradeRun&) = delete;
+
+    enum class Prepared {
+        Ready,    // the upgrade may run
+        UpToDate, // the release is stamped and nothing is pending: nothing is to run
+    };
+    // The checks before the first statement; runs no statement. Raises
+    // Refusal, or baza::DbError when the account lacks a right or the server
+    // cannot be read.
+    Prepared prepare();
+    // The databases of the installation, as prepare() found them.
+    const std::vector<std::string>& databases() const { return databases_; }
+
+    // The sequence and the stamp; prepare() must have said Ready. A failure
+    // leaves as StepError; one that ended a wait for a lock also names the
+    // table and the sessions on the databases.
+    std::vector<PassResult> upgrade();
+
+    // How long other sessions on the databases may take to go away before the
+    // upgrade is refused: a run that just lost the named lock, or a connection
+    // just cut, is still closing.
+    static constexpr std::chrono::milliseconds kSessionGrace{3000};
+
+  private:
+    void takeLock();
+    void requireNoOtherSessions();
+    std::vector<baza::ServerSession> otherSessions();
+    [[noreturn]] void raiseWithHolders(const class StepError& error);
+
+    UpgradeSession& session_;
+    Notice notice_;
+    std::unique_ptr<baza::ServerLock> lock_;
+    std::vector<std::string> databases_;
+    bool ready_ = false;
+};
+
+// "baza: already at 19.11.04", one line per database, each ending with "\n".
+std::string alreadyAtText(const std::vector<std::string>& databases);
+
+// The sessions, one indented line each, after a line saying what they are.
+std::string sessionsText(const std::vector<baza::ServerSession>& sessions);
+
+// The sessions of others on the databases of the upgrade, for --check: empty
+// when there are none; a line saying so when the account cannot see them.
+std::string openApplicationReport(UpgradeSession& session);
+
+} // namespace dbupgrade

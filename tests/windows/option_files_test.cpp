@@ -1,0 +1,179 @@
+// The option files on Windows: the ones Connector/C reads when none is named,
+// and a file that Everyone may change refused before anything connects.
+#include <connection_settings.h>
+#include <db_error.h>
+#include <option_files_windows.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <aclapi.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace baza;
+
+namespace {
+
+class EnvironmentVariable {
+  public:
+    EnvironmentVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        set(value);
+    }
+    ~EnvironmentVariable() { set(old_); }
+
+  private:
+    void set(const std::optional<std::string>& value) {
+        _putenv_s(name_, value ? value->c_str() : "");
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string windowsFolder() {
+    char buffer[MAX_PATH + 1];
+    const UINT n = GetSystemWindowsDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer, n);
+}
+
+std::string programFolder() {
+    char buffer[MAX_PATH + 1];
+    const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string path(buffer, n);
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+std::vector<std::string> inFolders(const std::vector<std::string>& folders) {
+    std::vector<std::string> files;
+    for (const std::string& folder : folders) {
+        files.push_back(folder + "\\my.ini");
+        files.push_back(folder + "\\my.cnf");
+    }
+    return files;
+}
+
+// An access list of one entry: `rights` for the well-known `who`. The caller
+// frees it with LocalFree.
+PACL accessList(WELL_KNOWN_SID_TYPE who, DWORD rights) {
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof sid;
+    EXPECT_TRUE(CreateWellKnownSid(who, nullptr, sid, &size));
+    EXPLICIT_ACCESS_A entries[1] = {};
+    entries[0].grfAccessPermissions = rights;
+    entries[0].grfAccessMode = SET_ACCESS;
+    entries[0].grfInheritance = NO_INHERITANCE;
+    entries[0].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entries[0].Trustee.ptstrName = reinterpret_cast<LPSTR>(sid);
+    PACL acl = nullptr;
+    EXPECT_EQ(SetEntriesInAclA(1, entries, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
+    return acl;
+}
+
+// A settings file with that access list alone.
+std::string fileWithAccess(const std::string& name, WELL_KNOWN_SID_TYPE who, DWORD rights) {
+    char folder[MAX_PATH + 1];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + name;
+    std::ofstream(path) << "[client]\nhost=127.0.0.1\n";
+    PACL acl = accessList(who, rights);
+    EXPECT_EQ(SetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, acl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(acl);
+    return path;
+}
+
+std::string refusal(const std::string& path) {
+    try {
+        refuseWorldWritableOptionFile(path);
+        return "accepted";
+    } catch (const DbError& e) {
+        return e.what();
+    }
+}
+
+} // namespace
+
+TEST(WindowsOptionFiles, StandardFilesAreConnectorCsInItsOrder) {
+    {
+        EnvironmentVariable mariadb("MARIADB_HOME", std::nullopt);
+        EnvironmentVariable mysql("MYSQL_HOME", std::nullopt);
+        EXPECT_EQ(standardOptionFiles(), inFolders({windowsFolder(), "C:", programFolder()}));
+    }
+    {
+        // MYSQL_HOME counts only when MARIADB_HOME is not set.
+        EnvironmentVariable mariadb("MARIADB_HOME", "D:\\site");
+        EnvironmentVariable mysql("MYSQL_HOME", "D:\\other");
+        EXPECT_EQ(standardOptionFiles(),
+                  inFolders({windowsFolder(), "C:", programFolder(), "D:\\site"}));
+    }
+    {
+        EnvironmentVariable mariadb("MARIADB_HOME", std::nullopt);
+        EnvironmentVariable mysql("MYSQL_HOME", "D:\\other\\");
+        EXPECT_EQ(standardOptionFiles(),
+                  inFolders({windowsFolder(), "C:", programFolder(), "D:\\other"}));
+    }
+}
+
+TEST(WindowsOptionFiles, AnyoneMayWriteWhenEveryoneUsersOrAuthenticatedUsersMay) {
+    struct Case {
+        WELL_KNOWN_SID_TYPE who;
+        DWORD rights;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {WinWorldSid, FILE_GENERIC_READ | FILE_GENERIC_WRITE, "Everyone"},
+        {WinBuiltinUsersSid, FILE_APPEND_DATA | FILE_GENERIC_READ, "Users"},
+        {WinAuthenticatedUserSid, GENERIC_ALL, "Authenticated Users"},
+        {WinAuthenticatedUserSid, WRITE_DAC, "Authenticated Users"},
+        {WinWorldSid, FILE_GENERIC_READ, ""},
+        {WinBuiltinAdministratorsSid, GENERIC_ALL, ""},
+        {WinLocalSystemSid, FILE_GENERIC_WRITE, ""},
+    };
+    for (const Case& c : cases) {
+        PACL acl = accessList(c.who, c.rights);
+        EXPECT_EQ(anyoneWhoMayWrite(acl), c.expected) << c.who << " " << c.rights;
+        LocalFree(acl);
+    }
+    EXPECT_EQ(anyoneWhoMayWrite(nullptr), "Everyone (the file has no access list)");
+}
+
+// Wine keeps a file's access list as its Unix mode: Everyone is the "others"
+// of the mode, which is what the files below use.
+TEST(WindowsOptionFiles, AFileThatEveryoneMayChangeIsRefusedNamingIt) {
+    const std::string open =
+        fileWithAccess("baza-option-open.cnf", WinWorldSid, FILE_GENERIC_READ | FILE_GENERIC_WRITE);
+    const std::string closed =
+        fileWithAccess("baza-option-closed.cnf", WinWorldSid, FILE_GENERIC_READ);
+    EXPECT_EQ(refusal(open),
+              "The settings file '" + open +
+                  "' may be written by anyone (Everyone may change it), so its server and account "
+                  "cannot be trusted. Remove that write right (the file's Properties, Security) "
+                  "and start again.");
+    EXPECT_EQ(refusal(closed), "accepted");
+    // Named by BAZA_TOOLS_CONFIG, it stops the settings before anything connects.
+    for (const std::string& path : {open, closed}) {
+        EnvironmentVariable named("BAZA_TOOLS_CONFIG", path);
+        bool refused = false;
+        try {
+            ConnectionSettings::fromEnvironment();
+        } catch (const DbError&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, path == open) << path;
+    }
+    DeleteFileA(open.c_str());
+    DeleteFileA(closed.c_str());
+}
+
+TEST(WindowsOptionFiles, AMissingStandardFileIsNoRefusal) {
+    EXPECT_EQ(refusal("C:\\no-such-folder\\my.ini"), "accepted");
+}
