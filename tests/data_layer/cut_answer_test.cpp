@@ -98,7 +98,7 @@ class CutAnswer : public ::testing::Test {
         admin.loadPreRelease("baza1");
         // tarifi as the loader extends it, with a row of the 2019 list.
         std::string extend;
-        for (const std::string& line : tariffload::catalogue::c1)
+        for (const std::string& line : tariffload::catalogue::lines("c1"))
             extend += line + "\n";
         admin.exec("USE baza");
         admin.exec(extend);
@@ -111,8 +111,8 @@ class CutAnswer : public ::testing::Test {
         // Procedures send more than one result: their own, then the CALL's status.
         admin.exec("CREATE PROCEDURE baza.two_results(IN low INT) "
                    "BEGIN SELECT id, name FROM cuts WHERE id>=low; SELECT COUNT(*) FROM cuts; END");
-        admin.exec("CREATE PROCEDURE baza.fails_after_a_result() "
-                   "BEGIN SELECT id FROM cuts; SELECT * FROM no_such_table; END");
+        admin.exec("CREATE PROCEDURE baza.fails_after_a_result(IN low INT) "
+                   "BEGIN SELECT id FROM cuts WHERE id>=low; SELECT * FROM no_such_table; END");
     }
     static void TearDownTestSuite() {
         AdminDb admin;
@@ -224,10 +224,14 @@ TEST_F(CutAnswer, DataLayerReadingsFailWithALostConnection) {
 TEST_F(CutAnswer, ErrorInALaterResultIsRaised) {
     baza::Connection connection("later", "baza", baza::SqlMode::Lenient,
                                 baza::test::scratchSettings());
-    for (const char* text : {"CALL fails_after_a_result()", "CALL fails_after_a_result() -- :x"}) {
+    const std::pair<const char*, bool> calls[] = {
+        {"CALL fails_after_a_result(1)", false},   // text protocol
+        {"CALL fails_after_a_result(:low)", true}, // prepared
+    };
+    for (const auto& [text, prepared] : calls) {
         SCOPED_TRACE(text);
         baza::Query call(connection, "call", {text});
-        if (!call.statement().parameterNames().empty())
+        if (prepared)
             call.setParam(0, "1");
         try {
             call.open();
@@ -253,22 +257,13 @@ TEST_F(CutAnswer, ProbesOfDbupgradeFailWithALostConnection) {
 
 TEST_F(CutAnswer, ProbesOfTariffloadFailWithALostConnection) {
     namespace c = tariffload::catalogue;
-    const std::pair<const char*, const std::vector<std::string>*> probes[] = {
-        {"qBaza1", &c::qBaza1},
-        {"s1", &c::s1},
-        {"s2", &c::s2},
-        {"t1", &c::t1},
-        {"t2", &c::t2},
-        {"q2019", &c::q2019},
-        {"qTarifaCollation", &c::qTarifaCollation},
-    };
-    for (const auto& [name, lines] : probes)
-        expectEveryCutIsAnError(probed(std::string("tariffload probe ") + name, *lines));
-    expectEveryCutIsAnError(opened("tariffload qTarifi", c::qTarifi));
+    for (const char* name : {"qBaza1", "s1", "s2", "t1", "t2", "q2019", "qTarifaCollation"})
+        expectEveryCutIsAnError(probed(std::string("tariffload probe ") + name, c::lines(name)));
+    expectEveryCutIsAnError(opened("tariffload qTarifi", c::lines("qTarifi")));
     AdminDb admin;
     const baza::Value code = admin.scalar("SELECT tarifa FROM baza.tarifi LIMIT 1");
     ASSERT_TRUE(code);
-    expectEveryCutIsAnError(opened("tariffload dopolna1, prepared", c::dopolna1, {code}));
+    expectEveryCutIsAnError(opened("tariffload dopolna1, prepared", c::lines("dopolna1"), {code}));
 }
 
 } // namespace
