@@ -174,10 +174,21 @@ void Connection::executeRaw(const std::string& cp1251Text) {
     MYSQL* m = handle();
     if (mysql_real_query(m, cp1251Text.data(), cp1251Text.size()) != 0)
         raiseLastError();
-    if (MYSQL_RES* res = mysql_store_result(m))
-        mysql_free_result(res);
-    else if (mysql_field_count(m) != 0)
-        raiseLastError();
+    // Every result read to its end (a CALL sends more than one). A result that
+    // failed on its way leaves the error number, not the field count.
+    for (;;) {
+        if (MYSQL_RES* res = mysql_store_result(m))
+            mysql_free_result(res);
+        else if (mysql_errno(m) != 0)
+            raiseLastError();
+        // -1 is also the answer when the next result's columns failed to
+        // come, with the error number set.
+        const int next = mysql_next_result(m);
+        if (next != 0 && mysql_errno(m) != 0)
+            raiseLastError();
+        if (next != 0)
+            return;
+    }
 }
 
 void Connection::raiseLastError() {

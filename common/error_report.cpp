@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace baza {
@@ -87,6 +88,19 @@ std::string programTitle() {
 
 void reportError(const std::exception& error) {
     show(programTitle(), withClosingDot(error.what()));
+}
+
+void reportHandlerError(const std::exception* error) noexcept {
+    const char* text = error ? error->what() : "Unknown error";
+    try {
+        if (error)
+            reportError(*error);
+        else
+            reportError(std::runtime_error(text));
+    } catch (...) {
+        // The box could not be shown (no memory, a reporter that failed).
+        std::fprintf(stderr, "%s\n", text);
+    }
 }
 
 void reportStartupError(const std::exception& error) {

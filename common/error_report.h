@@ -34,13 +34,21 @@ void reportError(const std::exception& error);
 // and the same text on one line of standard error.
 void reportStartupError(const std::exception& error);
 
-// Runs an event handler; an error that leaves it is reported and swallowed, as
-// the application object does for every handler.
-template <class Handler> void runHandler(Handler&& handler) {
+// Reports what left an event handler (`error`, or null for a thrown value that
+// is no std::exception); when the box itself fails, the text goes to standard
+// error. Never throws.
+void reportHandlerError(const std::exception* error) noexcept;
+
+// Runs an event handler; whatever leaves it is reported and swallowed, as the
+// application object does for every handler: an exception out of a function
+// that Qt calls would end the program.
+template <class Handler> void runHandler(Handler&& handler) noexcept {
     try {
         handler();
     } catch (const std::exception& error) {
-        reportError(error);
+        reportHandlerError(&error);
+    } catch (...) {
+        reportHandlerError(nullptr);
     }
 }
 

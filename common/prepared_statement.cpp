@@ -73,8 +73,11 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
 
     MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
     if (!meta) {
+        if (mysql_stmt_field_count(stmt_) != 0)
+            raise();
         if (result)
             *result = ResultSet{};
+        readFurtherResults();
         return affected;
     }
     struct MetaGuard {
@@ -147,7 +150,26 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
         }
         out.rows.push_back(std::move(row));
     }
+    readFurtherResults();
     return affected;
+}
+
+void PreparedStatement::readFurtherResults() {
+    // A procedure's CALL sends further results, its own status last; each is
+    // read to its end, so that an error in any of them is seen.
+    for (;;) {
+        const int next = mysql_stmt_next_result(stmt_);
+        if (next > 0)
+            raise();
+        if (next < 0)
+            return;
+        if (mysql_stmt_field_count(stmt_) != 0) {
+            // Raised before the result is freed: freeing it resets the error.
+            if (mysql_stmt_store_result(stmt_) != 0)
+                raise();
+            mysql_stmt_free_result(stmt_);
+        }
+    }
 }
 
 unsigned long long PreparedStatement::insertId() const {

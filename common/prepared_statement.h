@@ -31,6 +31,7 @@ class PreparedStatement {
 
   private:
     [[noreturn]] void raise();
+    void readFurtherResults();
 
     Connection& connection_;
     st_mysql_stmt* stmt_ = nullptr;

@@ -6,6 +6,8 @@
 
 #include <mysql.h>
 
+#include <memory>
+
 namespace baza {
 
 Statement::Statement(Connection& connection, std::string name, std::vector<std::string> lines)
@@ -38,28 +40,39 @@ void Statement::run(ResultSet& result) {
     runInto(&result);
 }
 
-void Statement::runInto(ResultSet* result) {
-    const std::string& sql = cp1251Text();
-    if (params_.empty()) {
-        MYSQL* m = connection_.handle();
-        if (mysql_real_query(m, sql.data(), sql.size()) != 0)
+namespace {
+
+struct FreeResult {
+    void operator()(MYSQL_RES* res) const { mysql_free_result(res); }
+};
+using StoredResult = std::unique_ptr<MYSQL_RES, FreeResult>;
+
+} // namespace
+
+void Statement::runText(const std::string& sql, ResultSet* result) {
+    MYSQL* m = connection_.handle();
+    if (mysql_real_query(m, sql.data(), sql.size()) != 0)
+        connection_.raiseLastError();
+    if (result)
+        *result = ResultSet{};
+    // The first result is the statement's. A procedure's CALL sends more, its
+    // own status last; each is read to its end, so that an error in any of
+    // them is seen and the connection is ready for the next command.
+    for (bool first = true;; first = false) {
+        StoredResult res(mysql_store_result(m));
+        // NULL: no result at all, or one that failed on its way. A connection
+        // lost while the rows came resets the field count, so only the error
+        // number tells the two apart.
+        if (!res && mysql_errno(m) != 0)
             connection_.raiseLastError();
-        MYSQL_RES* res = mysql_store_result(m);
-        if (!res) {
-            if (mysql_field_count(m) != 0)
-                connection_.raiseLastError();
-            if (result)
-                *result = ResultSet{};
-            return;
-        }
-        if (result) {
-            *result = ResultSet{};
-            const unsigned columns = mysql_num_fields(res);
-            MYSQL_FIELD* fields = mysql_fetch_fields(res);
+        if (res && first && result) {
+            const unsigned columns = mysql_num_fields(res.get());
+            MYSQL_FIELD* fields = mysql_fetch_fields(res.get());
             for (unsigned i = 0; i < columns; ++i)
                 result->fields.push_back(fieldInfo(fields[i]));
-            while (MYSQL_ROW row = mysql_fetch_row(res)) {
-                unsigned long* lengths = mysql_fetch_lengths(res);
+            // The rows are all in memory: fetching them cannot fail.
+            while (MYSQL_ROW row = mysql_fetch_row(res.get())) {
+                unsigned long* lengths = mysql_fetch_lengths(res.get());
                 std::vector<Value> values(columns);
                 for (unsigned i = 0; i < columns; ++i)
                     if (row[i])
@@ -67,7 +80,20 @@ void Statement::runInto(ResultSet* result) {
                 result->rows.push_back(std::move(values));
             }
         }
-        mysql_free_result(res);
+        // -1 is also the answer when the next result's columns failed to
+        // come, with the error number set.
+        const int next = mysql_next_result(m);
+        if (next != 0 && mysql_errno(m) != 0)
+            connection_.raiseLastError();
+        if (next != 0)
+            return;
+    }
+}
+
+void Statement::runInto(ResultSet* result) {
+    const std::string& sql = cp1251Text();
+    if (params_.empty()) {
+        runText(sql, result);
         return;
     }
     // Unqualified names of a prepared statement belong to the database that was

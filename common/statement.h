@@ -39,6 +39,8 @@ class Statement {
 
   private:
     void runInto(ResultSet* result);
+    // A text without parameters, over the text protocol.
+    void runText(const std::string& cp1251Sql, ResultSet* result);
     const std::string& cp1251Text();
 
     Connection& connection_;

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace baza;
 using baza::test::AdminDb;
@@ -175,8 +177,13 @@ TEST_F(LiveServerTest, TheServerLockIsHeldOnceAndFreedWithItsConnection) {
     EXPECT_EQ(holder->user, "root");
     EXPECT_EQ(holder->database, "live_a");
 
-    // Released when its connection goes, as when a run is killed.
+    // Released when its connection goes, as when a run is killed. KILL returns
+    // before the killed session has ended and let go of its lock.
     admin.exec("KILL CONNECTION " + std::to_string(connectionId(other)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (admin.scalar("SELECT IS_USED_LOCK('baza-tools.live-test')") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(ours.tryAcquire());
     ours.release();
     EXPECT_FALSE(ours.held());

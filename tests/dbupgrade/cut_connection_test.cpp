@@ -1,12 +1,14 @@
 // An unattended upgrade whose connection is cut before any one of the commands
 // it sends to the server is finished by a plain second run: one run per cut
 // point through a relay that closes both ends at the k-th command, then
-// `--run` directly, then a dump compared with a clean upgrade.
+// `--run` directly, then a dump compared with a clean upgrade. The cut points
+// can be split into parts that run side by side (BAZA_TEST_PART).
 #include "cutting_relay.h"
 #include "database_dump.h"
 #include "installation.h"
 #include "program_run.h"
 #include "test_files.h"
+#include "test_part.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +34,9 @@ class CutConnection : public ::testing::Test {
         dbupgrade::test::dropInstallation(admin);
     }
 
-    // `dbupgrade --run`, straight to the server or through the relay.
-    Outcome run(const CuttingRelay* relay) {
+    // `dbupgrade --run`, straight to the server or through the relay. A run
+    // through the relay returns once the relay has read all that it sent.
+    Outcome run(CuttingRelay* relay) {
         std::string optionFile = *baza::test::scratchSettings().optionFile;
         if (relay) {
             dbupgrade::test::writeOptionFile(
@@ -48,6 +51,8 @@ class CutConnection : public ::testing::Test {
                                                        {"QT_QPA_PLATFORM", std::nullopt}});
         EXPECT_EQ(outcome.err.find(password), std::string::npos);
         EXPECT_EQ(outcome.out.find(password), std::string::npos);
+        if (relay)
+            relay->waitUntilClientsClosed();
         return outcome;
     }
 
@@ -75,8 +80,9 @@ TEST_F(CutConnection, AnyCutIsFinishedByTheNextRun) {
               std::vector<std::string>{});
     ASSERT_GT(commands, 100);
 
+    const baza::test::Range part = baza::test::partOf(commands);
     int failedRuns = 0;
-    for (int k = 1; k <= commands; ++k) {
+    for (int k = part.first; k <= part.last; ++k) {
         SCOPED_TRACE("cut before command " + std::to_string(k) + " of " + std::to_string(commands));
         dbupgrade::test::loadInstallation(admin);
         Outcome cut;
@@ -84,7 +90,7 @@ TEST_F(CutConnection, AnyCutIsFinishedByTheNextRun) {
             CuttingRelay relay(serverPort);
             relay.cutAt(k, CuttingRelay::Cut::BeforeServer, CuttingRelay::Scope::Everything);
             cut = run(&relay);
-            ASSERT_TRUE(relay.hasCut());
+            EXPECT_TRUE(relay.hasCut());
         }
         // A cut run either says so with 1, or had already done everything.
         if (cut.exitCode == 0) {
@@ -95,13 +101,15 @@ TEST_F(CutConnection, AnyCutIsFinishedByTheNextRun) {
             EXPECT_NE(cut.err, "");
         }
         const Outcome second = run(nullptr);
-        ASSERT_EQ(second.exitCode, 0) << second.err;
+        EXPECT_EQ(second.exitCode, 0) << second.err;
+        if (second.exitCode != 0)
+            continue;
         const auto differences =
             dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), clean);
         EXPECT_EQ(differences, std::vector<std::string>{});
     }
-    std::cout << "[ cut points ] " << commands << " commands, " << failedRuns
-              << " cut runs ended with exit code 1\n";
+    std::cout << "[ cut points ] " << part.first << " to " << part.last << " of " << commands
+              << " commands, " << failedRuns << " cut runs ended with exit code 1\n";
     RecordProperty("cut_points", commands);
 }
 

@@ -67,11 +67,12 @@ TEST(PersonsEditEndToEnd, PersonTypedIntoTheFieldsIsSavedWithTheKeyboard) {
     ASSERT_TRUE(screenshots.isValid());
 
     const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
-    const bool shown = !x.waitForWindow("ЛИЦА", 20).empty();
+    const std::string window = x.waitForWindow("ЛИЦА", 20);
+    // The window's activation puts the focus into the first-name field; keys
+    // typed once the window has the focus come after it.
+    const bool shown = !window.empty() && x.waitForFocus(window, 20);
     EXPECT_TRUE(shown);
     if (shown) {
-        // The opening step has put the focus into the first-name field.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
         const char* fields[] = {"Petar", "Petrovski", "1501990450011",
                                 "petar", "Pw-31 x",   "operator"};
         for (const char* text : fields) {

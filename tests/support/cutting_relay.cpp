@@ -7,32 +7,25 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace baza::test {
 
-struct CuttingRelay::Pair {
-    int client = -1;
-    int server = -1;
-    std::string fromClient; // bytes not yet forwarded: an incomplete packet
-    // After a command forwarded for an AfterAnswer cut: the time by which the
-    // answer is awaited (a command without an answer is cut then).
-    std::optional<std::chrono::steady_clock::time_point> cutOnAnswer;
-    bool closed = false;
-
-    void close() {
-        if (closed)
-            return;
-        ::close(client);
-        ::close(server);
-        closed = true;
-    }
-};
-
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Commands after which the client reads nothing.
+constexpr unsigned char kQuit = 0x01;
+constexpr unsigned char kStmtSendLongData = 0x18;
+constexpr unsigned char kStmtClose = 0x19;
+
+bool awaitsAnswer(unsigned char command) {
+    return command != kQuit && command != kStmtSendLongData && command != kStmtClose;
+}
 
 bool sendAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -45,7 +38,41 @@ bool sendAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// The size of the first whole packet in `bytes` (3 bytes of length, 1 of
+// sequence number, the payload), or 0 while it is incomplete.
+size_t wholePacket(const std::string& bytes) {
+    if (bytes.size() < 4)
+        return 0;
+    const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = 4 + (header[0] | header[1] << 8 | header[2] << 16);
+    return bytes.size() < size ? 0 : size;
+}
+
 } // namespace
+
+struct CuttingRelay::Pair {
+    int client = -1;
+    int server = -1;
+    std::string fromClient; // bytes not yet forwarded: an incomplete packet
+    std::string fromServer;
+    // The number of the command whose answer the server sends now (0 while
+    // connecting).
+    int answering = 0;
+    // For the cut command: how many packets of its answer still reach the
+    // client before the connection is closed, and by when the answer is
+    // awaited at the latest.
+    std::optional<int> passBeforeCut;
+    Clock::time_point answerDeadline;
+    bool closed = false;
+
+    void close() {
+        if (closed)
+            return;
+        ::close(client);
+        ::close(server);
+        closed = true;
+    }
+};
 
 CuttingRelay::CuttingRelay(int serverPort) : serverPort_(serverPort) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -64,7 +91,10 @@ CuttingRelay::CuttingRelay(int serverPort) : serverPort_(serverPort) {
 }
 
 CuttingRelay::~CuttingRelay() {
-    stop_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
     if (write(wake_[1], "x", 1) < 0) {
         // The loop also wakes up by its poll timeout.
     }
@@ -79,11 +109,21 @@ int CuttingRelay::commands() const {
     return commands_;
 }
 
-void CuttingRelay::cutAt(int k, Cut how, Scope scope) {
+int CuttingRelay::answerPackets(int command) const {
+    std::lock_guard lock(mutex_);
+    if (command < 1 || command > static_cast<int>(answerPackets_.size()))
+        throw std::out_of_range("the relay has counted no command " + std::to_string(command));
+    return answerPackets_[command - 1];
+}
+
+void CuttingRelay::cutAt(int k, Cut how, Scope scope, int answerPackets) {
+    if (k < 1 || (how == Cut::InAnswer) != (answerPackets > 0))
+        throw std::invalid_argument("the relay's cut needs k >= 1, and packets for InAnswer only");
     std::lock_guard lock(mutex_);
     cutAtCommand_ = commands_ + k;
     how_ = how;
     scope_ = scope;
+    cutAnswerPackets_ = answerPackets;
     cut_ = false;
 }
 
@@ -92,16 +132,40 @@ bool CuttingRelay::hasCut() const {
     return cut_;
 }
 
+void CuttingRelay::waitUntilClientsClosed(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    // A pass that starts after this call and finds nothing open: every
+    // connection accepted before was read to its end.
+    const unsigned long wanted = idlePasses_ + 2;
+    if (write(wake_[1], "x", 1) < 0) {
+        // The loop also wakes up by its poll timeout.
+    }
+    if (!changed_.wait_for(lock, limit, [&] { return idlePasses_ >= wanted; }))
+        throw std::runtime_error("the relay still has " + std::to_string(openConnections_) +
+                                 " connection(s) open");
+}
+
 void CuttingRelay::loop() {
     std::vector<std::unique_ptr<Pair>> pairs;
-    while (!stop_) {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_)
+                break;
+        }
         std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         for (const auto& p : pairs) {
             fds.push_back({p->client, POLLIN, 0});
             fds.push_back({p->server, POLLIN, 0});
         }
         poll(fds.data(), fds.size(), 50);
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
+        if (fds[1].revents & POLLIN) {
+            char drained[64];
+            if (read(wake_[0], drained, sizeof drained) < 0) {
+                // Nothing to drain after all.
+            }
+        }
 
         for (size_t i = 0; i < pairs.size(); ++i) {
             Pair& p = *pairs[i];
@@ -110,13 +174,33 @@ void CuttingRelay::loop() {
             char buffer[65536];
             if (serverEvents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = recv(p.server, buffer, sizeof buffer, 0);
-                if (n <= 0 || p.cutOnAnswer || !sendAll(p.client, buffer, static_cast<size_t>(n))) {
+                if (n <= 0 || (p.passBeforeCut && *p.passBeforeCut == 0)) {
                     // The answer of the cut command is dropped with the connection.
                     p.close();
                     continue;
                 }
+                p.fromServer.append(buffer, static_cast<size_t>(n));
+                while (const size_t size = wholePacket(p.fromServer)) {
+                    // Counted before it goes on: once the client has it, so
+                    // has the count.
+                    if (p.answering > 0) {
+                        std::lock_guard lock(mutex_);
+                        ++answerPackets_[p.answering - 1];
+                    }
+                    if (!sendAll(p.client, p.fromServer.data(), size)) {
+                        p.close();
+                        break;
+                    }
+                    p.fromServer.erase(0, size);
+                    if (p.passBeforeCut && --*p.passBeforeCut == 0) {
+                        p.close();
+                        break;
+                    }
+                }
+                if (p.closed)
+                    continue;
             }
-            if (p.cutOnAnswer && now > *p.cutOnAnswer) {
+            if (p.passBeforeCut && now > p.answerDeadline) {
                 p.close();
                 continue;
             }
@@ -128,21 +212,26 @@ void CuttingRelay::loop() {
                 continue;
             }
             p.fromClient.append(buffer, static_cast<size_t>(n));
-            // Forward whole packets: 3 bytes of length, 1 of sequence number.
-            while (!p.closed && p.fromClient.size() >= 4) {
-                const auto* header = reinterpret_cast<const unsigned char*>(p.fromClient.data());
-                const size_t size = 4 + (header[0] | header[1] << 8 | header[2] << 16);
-                if (p.fromClient.size() < size)
+            // Forward whole packets.
+            while (!p.closed) {
+                const size_t size = wholePacket(p.fromClient);
+                if (size == 0)
                     break;
+                const auto* packet = reinterpret_cast<const unsigned char*>(p.fromClient.data());
                 bool cutBefore = false;
-                if (header[3] == 0) {
+                if (packet[3] == 0 && size > 4 && awaitsAnswer(packet[4])) {
                     std::lock_guard lock(mutex_);
                     ++commands_;
+                    answerPackets_.push_back(0);
+                    p.answering = commands_;
                     if (!cut_ && commands_ == cutAtCommand_) {
                         cut_ = true;
                         cutBefore = how_ == Cut::BeforeServer;
-                        if (!cutBefore)
-                            p.cutOnAnswer = now + std::chrono::milliseconds(500);
+                        if (!cutBefore) {
+                            p.passBeforeCut = how_ == Cut::InAnswer ? cutAnswerPackets_ : 0;
+                            // A safeguard only: every counted command has an answer.
+                            p.answerDeadline = now + std::chrono::seconds(60);
+                        }
                     }
                 }
                 if (cutBefore || !sendAll(p.server, p.fromClient.data(), size)) {
@@ -159,11 +248,12 @@ void CuttingRelay::loop() {
         }
         if (everythingCut)
             for (auto& p : pairs)
-                if (!p->cutOnAnswer)
+                if (!p->passBeforeCut)
                     p->close();
         std::erase_if(pairs, [](const auto& p) { return p->closed; });
 
-        if (fds[0].revents & POLLIN) {
+        const bool waiting = fds[0].revents & POLLIN;
+        if (waiting) {
             const int client = accept(listener_, nullptr, nullptr);
             const int server = socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in address{};
@@ -187,6 +277,13 @@ void CuttingRelay::loop() {
                     ::close(server);
             }
         }
+        {
+            std::lock_guard lock(mutex_);
+            openConnections_ = static_cast<int>(pairs.size());
+            if (pairs.empty() && !waiting)
+                ++idlePasses_;
+        }
+        changed_.notify_all();
     }
     for (auto& p : pairs)
         p->close();

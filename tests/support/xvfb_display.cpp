@@ -29,8 +29,11 @@ XvfbDisplay::XvfbDisplay() {
     if (pid_ == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: by default the server resets when its last client leaves
+        // and refuses connections meanwhile, which a program started right
+        // after another one can run into.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -55,6 +58,26 @@ XvfbDisplay::XvfbDisplay() {
 
 int XvfbDisplay::run(const std::string& command) const {
     return std::system(("DISPLAY=" + display_ + " " + command + " >/dev/null 2>&1").c_str());
+}
+
+std::string XvfbDisplay::firstLine(const std::string& command) const {
+    std::string found;
+    if (FILE* out = popen(("DISPLAY=" + display_ + " " + command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, out))
+            found += buffer;
+        pclose(out);
+    }
+    return found.substr(0, found.find('\n'));
+}
+
+bool XvfbDisplay::waitForFocus(const std::string& id, int seconds) const {
+    for (int i = 0; i < seconds * 5; ++i) {
+        if (firstLine("xdotool getwindowfocus") == id)
+            return true;
+        usleep(200 * 1000);
+    }
+    return false;
 }
 
 std::string XvfbDisplay::waitForWindow(const std::string& namePattern, int seconds,

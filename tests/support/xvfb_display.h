@@ -23,6 +23,11 @@ class XvfbDisplay {
 
     // Runs a shell command line on this display (output dropped); its exit code.
     int run(const std::string& command) const;
+    // The same, for its standard output up to the first newline.
+    std::string firstLine(const std::string& command) const;
+    // Whether the window `id` has the keyboard focus, waiting up to `seconds`.
+    // Once it has, a key typed comes after the window's activation.
+    bool waitForFocus(const std::string& id, int seconds) const;
     // The id of the first window whose name matches `namePattern`, waiting up
     // to `seconds` while `keepWaiting` says so; "" when none showed.
     std::string waitForWindow(
