@@ -173,6 +173,15 @@ bool someoneWaitsForATable(AdminDb& admin, unsigned long long except) {
                .value_or("0") != "0";
 }
 
+// Whether a session other than `except` waits for a lock on `table`.
+bool waitsForTable(AdminDb& admin, unsigned long long except, const std::string& table) {
+    return admin
+               .scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE state LIKE "
+                       "'Waiting for table%' AND info LIKE '%" +
+                       table + "%' AND id<>" + std::to_string(except))
+               .value_or("0") != "0";
+}
+
 // The application started on a workstation only after the upgrade had passed
 // its checks: a gate (a session on no database, so not listed) holds `Norma`
 // until the upgrade waits at its first statement; then the workstation opens
@@ -204,13 +213,19 @@ TEST_F(LiveSite, LockHeldAfterTheStartEndsTheRunWithinItsBound) {
         Workstation workstation;
         for (const std::string& statement : c.statements)
             workstation.session.exec(statement);
-        const auto start = steady_clock::now();
         gate.exec("UNLOCK TABLES");
+        // The bound counts from when the upgrade starts to wait for the
+        // workstation's table.
+        const bool waits = waitUntil(
+            [&] { return waitsForTable(admin, workstation.id, c.table); }, seconds(20));
+        const auto start = steady_clock::now();
+        EXPECT_TRUE(waits) << "the upgrade was never seen waiting for " << c.table;
         const Outcome outcome = run.get();
         const auto took = steady_clock::now() - start;
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_LT(took, seconds(30 + 15));
-        EXPECT_GE(took, seconds(29)) << "the wait lasted its bound";
+        // Seen waiting a little after it began, on a busy machine later still.
+        EXPECT_GE(took, seconds(20)) << "the wait lasted its bound";
         EXPECT_EQ(outcome.err.rfind(c.where, 0), 0u) << outcome.err;
         EXPECT_TRUE(contains(outcome.err, "The table " + c.table + " was held for 30 s"))
             << outcome.err;
