@@ -3,6 +3,7 @@
 #include <connection.h>
 #include <connection_settings.h>
 #include <db_error.h>
+#include <scoped_environment.h>
 #include <test_db.h>
 
 #include <gtest/gtest.h>
@@ -20,29 +21,6 @@ namespace fs = std::filesystem;
 using namespace baza;
 
 namespace {
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class SettingsFileTest : public ::testing::Test {
   protected:
@@ -62,7 +40,7 @@ class SettingsFileTest : public ::testing::Test {
 // gives settings naming that file. As root, in a child that has given up root,
 // since root reads any file whatever its mode.
 std::string settingsError(const std::string& path, bool asOtherUser) {
-    ScopedEnv config("BAZA_TOOLS_CONFIG", path);
+    test::ScopedEnvironment config("BAZA_TOOLS_CONFIG", path);
     auto attempt = [&]() -> std::string {
         try {
             const ConnectionSettings s = ConnectionSettings::fromEnvironment();
@@ -133,7 +111,7 @@ TEST_F(SettingsFileTest, NamedFileMustExistAndBeReadable) {
 
 TEST_F(SettingsFileTest, UnsetOrEmptyVariableMeansTheStandardFiles) {
     for (const std::optional<std::string>& value : {std::optional<std::string>(), {""}}) {
-        ScopedEnv config("BAZA_TOOLS_CONFIG", value);
+        test::ScopedEnvironment config("BAZA_TOOLS_CONFIG", value);
         EXPECT_FALSE(ConnectionSettings::fromEnvironment().optionFile.has_value());
     }
 }
@@ -146,7 +124,7 @@ TEST_F(SettingsFileTest, MissingFileConnectsNowhereEvenWhenTheStandardFilesWould
     fs::create_directories(home);
     fs::copy_file(*test::scratchSettings().optionFile, home / ".my.cnf",
                   fs::copy_options::overwrite_existing);
-    ScopedEnv homeVariable("HOME", home.string());
+    test::ScopedEnvironment homeVariable("HOME", home.string());
     ConnectionSettings standard;
     Connection fallback("MyConnection1", "mysql", SqlMode::Strict, standard);
     ASSERT_NO_THROW(fallback.connect()) << "the standard files reach the scratch server";

@@ -1,6 +1,7 @@
 // The option files that Connector/C reads on Linux when no file is named, in
 // its order, as the settings check walks them.
 #include <connection_settings.h>
+#include <scoped_environment.h>
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,7 @@
 
 using namespace baza;
 
-namespace {
-
-class EnvironmentVariable {
-  public:
-    EnvironmentVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        set(value);
-    }
-    ~EnvironmentVariable() { set(old_); }
-
-  private:
-    void set(const std::optional<std::string>& value) {
-        if (value)
-            setenv(name_, value->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-} // namespace
+namespace {} // namespace
 
 TEST(OptionFiles, StandardFilesAreConnectorCsInItsOrder) {
     struct Case {
@@ -60,9 +39,9 @@ TEST(OptionFiles, StandardFilesAreConnectorCsInItsOrder) {
          {"/etc/my.cnf", "/etc/mysql/my.cnf", "/my.cnf", "/home/op/.my.cnf"}},
     };
     for (const Case& c : cases) {
-        EnvironmentVariable mariadb("MARIADB_HOME", c.mariadbHome);
-        EnvironmentVariable mysql("MYSQL_HOME", c.mysqlHome);
-        EnvironmentVariable home("HOME", c.home);
+        test::ScopedEnvironment mariadb("MARIADB_HOME", c.mariadbHome);
+        test::ScopedEnvironment mysql("MYSQL_HOME", c.mysqlHome);
+        test::ScopedEnvironment home("HOME", c.home);
         EXPECT_EQ(standardOptionFiles(), c.files);
     }
 }

@@ -30,14 +30,6 @@ using baza::test::CuttingRelay;
 
 namespace {
 
-int scratchPort() {
-    std::ifstream in(*baza::test::scratchSettings().optionFile);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("port=", 0) == 0)
-            return std::stoi(line.substr(5));
-    throw std::runtime_error("the scratch server's option file names no port");
-}
-
 // The scratch server's settings with the relay in its place.
 baza::ConnectionSettings throughRelay(int port) {
     std::ifstream in(*baza::test::scratchSettings().optionFile);
@@ -124,7 +116,7 @@ class CutAnswer : public ::testing::Test {
     // answers, then once per cut point, each on a fresh connection.
     void expectEveryCutIsAnError(const Reading& reading) {
         SCOPED_TRACE(reading.what);
-        CuttingRelay relay(scratchPort());
+        CuttingRelay relay(baza::test::scratchPort());
         const baza::ConnectionSettings settings = throughRelay(relay.port());
         std::vector<int> answers;
         {

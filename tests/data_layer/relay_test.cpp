@@ -16,14 +16,6 @@ using baza::test::CuttingRelay;
 
 namespace {
 
-int scratchPort() {
-    std::ifstream in(*baza::test::scratchSettings().optionFile);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("port=", 0) == 0)
-            return std::stoi(line.substr(5));
-    throw std::runtime_error("the scratch server's option file names no port");
-}
-
 // A plain Connector/C connection through the relay.
 MYSQL* connectThrough(const CuttingRelay& relay) {
     MYSQL* m = mysql_init(nullptr);
@@ -45,7 +37,7 @@ void query(MYSQL* m, const char* sql) {
 }
 
 TEST(Relay, CountsTheCommandsThatAwaitAnAnswerAndTheirPackets) {
-    CuttingRelay relay(scratchPort());
+    CuttingRelay relay(baza::test::scratchPort());
     MYSQL* m = connectThrough(relay);
     EXPECT_EQ(relay.commands(), 0) << "the handshake is no command";
     // Read as soon as each answer is in, again and again: the counts are
@@ -72,7 +64,7 @@ TEST(Relay, CountsTheCommandsThatAwaitAnAnswerAndTheirPackets) {
 }
 
 TEST(Relay, WaitingForClientsEndsOnlyWhenEveryConnectionHasClosed) {
-    CuttingRelay relay(scratchPort());
+    CuttingRelay relay(baza::test::scratchPort());
     MYSQL* m = connectThrough(relay);
     EXPECT_THROW(relay.waitUntilClientsClosed(std::chrono::milliseconds(300)), std::runtime_error);
     mysql_close(m);
@@ -80,7 +72,7 @@ TEST(Relay, WaitingForClientsEndsOnlyWhenEveryConnectionHasClosed) {
 }
 
 TEST(Relay, CutsPartWayThroughAnAnswer) {
-    CuttingRelay relay(scratchPort());
+    CuttingRelay relay(baza::test::scratchPort());
     MYSQL* m = connectThrough(relay);
     // Everything but the end of the rows reaches the client.
     relay.cutAt(1, CuttingRelay::Cut::InAnswer, CuttingRelay::Scope::Connection, 5);

@@ -76,14 +76,6 @@ class Workstation {
 
 class LiveSite : public dbupgrade::test::ProgramTest {
   protected:
-    // Every database, `Norma` included.
-    dbupgrade::test::Dump everything() {
-        dbupgrade::test::Dump all;
-        for (const char* db : {"baza", "baza1", "test"})
-            for (auto& [key, rows] : dbupgrade::test::dump(admin, db, {}))
-                all[std::string(db) + ": " + key] = std::move(rows);
-        return all;
-    }
     // The dump of an installation upgraded with nobody else on the server.
     dbupgrade::test::Dump cleanUpgrade() {
         dbupgrade::test::loadInstallation(admin);
@@ -216,8 +208,8 @@ TEST_F(LiveSite, LockHeldAfterTheStartEndsTheRunWithinItsBound) {
         gate.exec("UNLOCK TABLES");
         // The bound counts from when the upgrade starts to wait for the
         // workstation's table.
-        const bool waits = waitUntil(
-            [&] { return waitsForTable(admin, workstation.id, c.table); }, seconds(20));
+        const bool waits =
+            waitUntil([&] { return waitsForTable(admin, workstation.id, c.table); }, seconds(20));
         const auto start = steady_clock::now();
         EXPECT_TRUE(waits) << "the upgrade was never seen waiting for " << c.table;
         const Outcome outcome = run.get();

@@ -25,6 +25,15 @@ class ProgramTest : public ::testing::Test {
     }
     void TearDown() override { dropInstallation(admin); }
 
+    // Every database, `Norma` included.
+    Dump everything() {
+        Dump all;
+        for (const char* db : {"baza", "baza1", "test"})
+            for (auto& [key, rows] : dump(admin, db, {}))
+                all[std::string(db) + ": " + key] = std::move(rows);
+        return all;
+    }
+
     std::filesystem::path mainFile() const {
         return wine / "drive_c" / "Orvena II" / "orvenaII.exe";
     }

@@ -29,14 +29,6 @@ class SecondRun : public dbupgrade::test::ProgramTest {
                        "`.Norma (idnm, materijal, kolicina, em) VALUES (7, 'Конец', 2.5, 'M'),"
                        " (7, 'Копче', 12, 'PCS')");
     }
-    // Everything, `Norma` included.
-    dbupgrade::test::Dump everything() {
-        dbupgrade::test::Dump all;
-        for (const char* db : {"baza", "baza1", "test"})
-            for (auto& [key, rows] : dbupgrade::test::dump(admin, db, {}))
-                all[std::string(db) + ": " + key] = std::move(rows);
-        return all;
-    }
 };
 
 TEST_F(SecondRun, RunOnAnUpToDateInstallationChangesNothing) {

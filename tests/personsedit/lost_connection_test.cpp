@@ -119,7 +119,7 @@ TEST_F(LostConnectionTest, ServerDownAtTheSaveShowsTheMessageAndKeepsEverythingP
 // before the command reaches the server or after the server has done it. The
 // save may fail; the next one writes what is left, nothing twice.
 TEST_F(LostConnectionTest, CutAtEachCommandOfASaveEachChangeLandsOnce) {
-    CuttingRelay relay(scratchPort());
+    CuttingRelay relay(baza::test::scratchPort());
     const baza::ConnectionSettings viaRelay =
         settingsWith({{"host", "127.0.0.1"}, {"port", std::to_string(relay.port())}});
 
@@ -192,7 +192,7 @@ TEST_F(LostConnectionTest, ChangeMadeAfterACutBuildsOnWhatReachedTheTable) {
          },
          "SELECT 1 - COUNT(*) FROM baza.lica WHERE ime='Нова'", 0},
     };
-    CuttingRelay relay(scratchPort());
+    CuttingRelay relay(baza::test::scratchPort());
     const baza::ConnectionSettings viaRelay =
         settingsWith({{"host", "127.0.0.1"}, {"port", std::to_string(relay.port())}});
     for (const Case& c : cases) {

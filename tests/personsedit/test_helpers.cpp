@@ -96,12 +96,4 @@ baza::ConnectionSettings settingsWith(const std::string& key, const std::string&
     return settingsWith(std::map<std::string, std::string>{{key, value}});
 }
 
-int scratchPort() {
-    std::ifstream in(*baza::test::scratchSettings().optionFile);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("port=", 0) == 0)
-            return std::stoi(line.substr(5));
-    return 0;
-}
-
 } // namespace personsedit::test

@@ -38,7 +38,5 @@ std::string errorOf(const std::function<void()>& action);
 // Settings whose option file differs from the scratch server's in the keys given.
 baza::ConnectionSettings settingsWith(const std::map<std::string, std::string>& changes);
 baza::ConnectionSettings settingsWith(const std::string& key, const std::string& value);
-// The scratch server's TCP port.
-int scratchPort();
 
 } // namespace personsedit::test

@@ -18,6 +18,14 @@ ConnectionSettings scratchSettings() {
     return s;
 }
 
+int scratchPort() {
+    std::ifstream in(*scratchSettings().optionFile);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("port=", 0) == 0)
+            return std::stoi(line.substr(5));
+    throw std::runtime_error("the scratch server's option file names no port");
+}
+
 ConnectionSettings accountSettings(const std::string& user, const std::string& password) {
     ConnectionSettings s = scratchSettings();
     std::ifstream in(*s.optionFile);

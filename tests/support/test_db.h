@@ -42,6 +42,9 @@ class AdminDb {
     st_mysql* mysql_;
 };
 
+// The TCP port of the scratch server, from its option file.
+int scratchPort();
+
 // Settings for another account on the scratch server: the scratch server's
 // option file with its user and password replaced, written to a private file.
 ConnectionSettings accountSettings(const std::string& user, const std::string& password);

@@ -3,6 +3,7 @@
 #include <connection_settings.h>
 #include <db_error.h>
 #include <option_files_windows.h>
+#include <scoped_environment.h>
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,6 @@
 using namespace baza;
 
 namespace {
-
-class EnvironmentVariable {
-  public:
-    EnvironmentVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        set(value);
-    }
-    ~EnvironmentVariable() { set(old_); }
-
-  private:
-    void set(const std::optional<std::string>& value) {
-        _putenv_s(name_, value ? value->c_str() : "");
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string windowsFolder() {
     char buffer[MAX_PATH + 1];
@@ -104,20 +88,20 @@ std::string refusal(const std::string& path) {
 
 TEST(WindowsOptionFiles, StandardFilesAreConnectorCsInItsOrder) {
     {
-        EnvironmentVariable mariadb("MARIADB_HOME", std::nullopt);
-        EnvironmentVariable mysql("MYSQL_HOME", std::nullopt);
+        test::ScopedEnvironment mariadb("MARIADB_HOME", std::nullopt);
+        test::ScopedEnvironment mysql("MYSQL_HOME", std::nullopt);
         EXPECT_EQ(standardOptionFiles(), inFolders({windowsFolder(), "C:", programFolder()}));
     }
     {
         // MYSQL_HOME counts only when MARIADB_HOME is not set.
-        EnvironmentVariable mariadb("MARIADB_HOME", "D:\\site");
-        EnvironmentVariable mysql("MYSQL_HOME", "D:\\other");
+        test::ScopedEnvironment mariadb("MARIADB_HOME", "D:\\site");
+        test::ScopedEnvironment mysql("MYSQL_HOME", "D:\\other");
         EXPECT_EQ(standardOptionFiles(),
                   inFolders({windowsFolder(), "C:", programFolder(), "D:\\site"}));
     }
     {
-        EnvironmentVariable mariadb("MARIADB_HOME", std::nullopt);
-        EnvironmentVariable mysql("MYSQL_HOME", "D:\\other\\");
+        test::ScopedEnvironment mariadb("MARIADB_HOME", std::nullopt);
+        test::ScopedEnvironment mysql("MYSQL_HOME", "D:\\other\\");
         EXPECT_EQ(standardOptionFiles(),
                   inFolders({windowsFolder(), "C:", programFolder(), "D:\\other"}));
     }
@@ -161,7 +145,7 @@ TEST(WindowsOptionFiles, AFileThatEveryoneMayChangeIsRefusedNamingIt) {
     EXPECT_EQ(refusal(closed), "accepted");
     // Named by BAZA_TOOLS_CONFIG, it stops the settings before anything connects.
     for (const std::string& path : {open, closed}) {
-        EnvironmentVariable named("BAZA_TOOLS_CONFIG", path);
+        test::ScopedEnvironment named("BAZA_TOOLS_CONFIG", path);
         bool refused = false;
         try {
             ConnectionSettings::fromEnvironment();
