@@ -107,6 +107,18 @@ std::string shownPath(const std::filesystem::path& path) {
     return utf8(text.c_str(), static_cast<int>(text.size()));
 }
 
+std::filesystem::path pathFromUtf8(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            n);
+    return std::filesystem::path(wide);
+}
+
 std::optional<std::string> replacementObstacle(const std::filesystem::path& from,
                                                const std::filesystem::path& to) {
     const DWORD attributes = GetFileAttributesW(to.c_str());
@@ -166,6 +178,10 @@ std::filesystem::path localPath(std::string_view windowsPath, const std::filesys
 
 std::string shownPath(const std::filesystem::path& path) {
     return path.string();
+}
+
+std::filesystem::path pathFromUtf8(const std::string& text) {
+    return std::filesystem::path(text);
 }
 
 std::optional<std::string> replacementObstacle(const std::filesystem::path& from,

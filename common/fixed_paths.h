@@ -21,6 +21,10 @@ std::filesystem::path localPath(std::string_view windowsPath, const std::filesys
 // A path as the system writes it, in UTF-8: with backslashes on Windows.
 std::string shownPath(const std::filesystem::path& path);
 
+// A path given as UTF-8 text (as the programs hold text) as a path of this
+// system: on Windows read as UTF-8 whatever the code page, elsewhere as it is.
+std::filesystem::path pathFromUtf8(const std::string& text);
+
 // Why `to` cannot be replaced by `from` now, in the system's words, naming the
 // programs that hold `to` where the system can tell; nullopt when nothing is
 // seen in the way. Changes nothing. `from` must exist.

@@ -47,7 +47,7 @@ done
 # program | exit codes its page lists
 documented=(
   "dbupgrade|0 1 2 64"
-  "tariffload|0 1 64"
+  "tariffload|0 1 2 64"
   "personsedit|0 1 64"
 )
 declare -A listed

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <netinet/in.h>
@@ -135,6 +136,41 @@ TEST(RunCommand, RefusalsGiveOneAndAnUnreachableServerTwo) {
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     }
     untouched.check();
+}
+
+} // namespace
+
+namespace {
+
+// With no settings file anywhere, the error says where the program looked
+// rather than only that it could not connect. The standard files are hidden
+// in a mount namespace of the run's own (as root; skipped elsewhere).
+TEST(RunCommand, NoSettingsFileSaysWhereItLooked) {
+    if (geteuid() != 0 || !QFileInfo::exists("/usr/bin/unshare") ||
+        QFileInfo::exists("/etc/my.cnf"))
+        GTEST_SKIP() << "needs root, unshare and no /etc/my.cnf";
+    QTemporaryDir empty, home;
+    QProcessEnvironment env = environment("");
+    for (const char* name : {"BAZA_TOOLS_CONFIG", "MARIADB_HOME", "MYSQL_HOME"})
+        env.remove(name);
+    env.insert("HOME", home.path());
+    // The system's own server, if any, is hidden too: its socket would let root in.
+    const QString script = QStringLiteral("mount --bind '%1' /etc/mysql || exit 99; "
+                                          "[ -d /run/mysqld ] && mount --bind '%1' /run/mysqld; "
+                                          "exec \"$0\" --run --sample")
+                               .arg(empty.path());
+    const Outcome o = run({"--mount", "sh", "-c", script, programPath()}, env, {}, {},
+                          QStringLiteral("/usr/bin/unshare"));
+    ASSERT_TRUE(o.ended);
+    if (o.exitCode == 99)
+        GTEST_SKIP() << "no mount namespace here: " << o.err;
+    EXPECT_EQ(o.exitCode, 2) << o;
+    EXPECT_EQ(o.out, "");
+    const std::string looked = "; no settings file: looked in /etc/my.cnf, /etc/mysql/my.cnf, " +
+                               home.filePath(".my.cnf").toStdString() + ".\n";
+    ASSERT_GE(o.err.size(), looked.size()) << o.err;
+    EXPECT_EQ(o.err.substr(o.err.size() - looked.size()), looked) << o.err;
+    EXPECT_EQ(o.err.rfind("Can't connect to local MySQL server through socket", 0), 0u) << o.err;
 }
 
 } // namespace
