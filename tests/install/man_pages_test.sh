@@ -69,6 +69,7 @@ runs=(
   "dbupgrade|--check --run|64"
   "tariffload|--help|0"
   "tariffload||1"
+  "tariffload|--run --sample|2"
   "tariffload|--data $work/list.txt --sample|64"
   "personsedit|-v|0"
   "personsedit||1"
