@@ -13,8 +13,7 @@ namespace {
 
 void print(FILE* stream, const QString& text) {
     const QByteArray bytes = consoleBytes(text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    writeText(stream, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 } // namespace

@@ -51,8 +51,10 @@ void Connection::connect() {
     // Defaults first; the option file read at connect time overrides them.
     mysql_optionsv(m, MARIADB_OPT_HOST, "localhost");
     mysql_optionsv(m, MARIADB_OPT_USER, "root");
-    if (settings_.optionFile)
-        mysql_optionsv(m, MYSQL_READ_DEFAULT_FILE, settings_.optionFile->c_str());
+    // In a form that Connector/C can open whatever the system's code page.
+    const std::optional<std::string> file = clientOptionFile(settings_);
+    if (file)
+        mysql_optionsv(m, MYSQL_READ_DEFAULT_FILE, file->c_str());
     mysql_optionsv(m, MYSQL_READ_DEFAULT_GROUP, settings_.group.c_str());
     // Fixed after the file so that no setting can make the server re-read our
     // cp1251 bytes as another character set.

@@ -1,11 +1,14 @@
 #include "connection_settings.h"
 
 #include "db_error.h"
+#include "system_paths.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,24 +28,23 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
 std::optional<std::string> optionFolderFromEnvironment() {
     // Connector/C reads MYSQL_HOME only when MARIADB_HOME is not set; a
     // variable set but empty still names a folder (the root).
-    const char* folder = std::getenv("MARIADB_HOME");
-    if (!folder)
-        folder = std::getenv("MYSQL_HOME");
-    return folder ? std::optional<std::string>(folder) : std::nullopt;
+    if (auto folder = environmentUtf8("MARIADB_HOME"))
+        return folder;
+    return environmentUtf8("MYSQL_HOME");
 }
 
 void requireReadableOptionFile(const std::string& path) {
     auto refuse = [&](int error) {
-        throw DbError("Cannot read the settings file '" + path +
+        throw DbError("Cannot read the settings file '" + shownPath(pathFromUtf8(path)) +
                       "' named by BAZA_TOOLS_CONFIG: " + std::strerror(error));
     };
-    const int fd = ::open(path.c_str(), kReadFlags);
+    const int fd = openForReading(path, kReadFlags);
     if (fd < 0) {
         const int openError = errno;
         // Windows cannot open a folder as a file and says only "Permission denied".
-        struct stat folder {};
+        std::error_code ignored;
         const bool isFolder =
-            openError == EACCES && ::stat(path.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+            openError == EACCES && std::filesystem::is_directory(pathFromUtf8(path), ignored);
         refuse(isFolder ? EISDIR : openError);
     }
     struct stat info {};
@@ -98,8 +100,8 @@ void ConnectionSettings::checkFiles() const {
 
 ConnectionSettings ConnectionSettings::fromEnvironment() {
     ConnectionSettings s;
-    if (const char* file = std::getenv("BAZA_TOOLS_CONFIG"); file && *file)
-        s.optionFile = file;
+    if (auto file = environmentUtf8("BAZA_TOOLS_CONFIG"); file && !file->empty())
+        s.optionFile = std::move(*file);
     s.checkFiles();
     return s;
 }

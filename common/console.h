@@ -5,15 +5,23 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdio>
+#include <string_view>
+
 namespace baza {
 
-// On Windows, when standard output or error is a console, switches that
-// console to UTF-8 until the program ends, so that the text below shows as
-// written in cmd.exe and PowerShell. Nothing elsewhere.
+// On Windows, makes std::cout and std::cerr write to a console with
+// WriteConsoleW, so that Cyrillic reads right whatever the console's code page
+// (866, 1251, 65001); redirected to a file or a pipe, both carry UTF-8.
+// Nothing elsewhere.
 void prepareConsole();
 
-// The bytes of `text` for standard output or error: UTF-8 on Windows (see
-// prepareConsole), the locale's encoding elsewhere.
+// Writes UTF-8 text to standard output or error as prepareConsole says, and
+// flushes it.
+void writeText(std::FILE* stream, std::string_view utf8);
+
+// The bytes of `text` for writeText: UTF-8 on Windows, the locale's encoding
+// elsewhere.
 QByteArray consoleBytes(const QString& text);
 
 // Whether a window system is there to open a window on: always on Windows;

@@ -1,5 +1,6 @@
 #include "error_report.h"
 
+#include "console.h"
 #include "db_error.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ void show(const std::string& title, const std::string& text) {
         return;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+        writeText(stderr, title + ": " + text + "\n");
         return;
     }
     QString shown = QString::fromStdString(text);
@@ -99,7 +100,7 @@ void reportHandlerError(const std::exception* error) noexcept {
             reportError(std::runtime_error(text));
     } catch (...) {
         // The box could not be shown (no memory, a reporter that failed).
-        std::fprintf(stderr, "%s\n", text);
+        writeText(stderr, std::string(text) + "\n");
     }
 }
 
@@ -112,8 +113,7 @@ void reportStartupError(const std::exception& error) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) || customReporter()) {
         QString line = QString::fromStdString(text);
         line.replace("\r\n", " ");
-        std::fprintf(stderr, "%s: %s\n", moduleFileName().c_str(),
-                     line.trimmed().toLocal8Bit().constData());
+        writeText(stderr, moduleFileName() + ": " + line.trimmed().toStdString() + "\n");
     }
     show("Application Error", text);
 }

@@ -34,15 +34,14 @@ std::string utf8(const wchar_t* text, int length) {
 // The system's text for an error code, without its closing full stop.
 std::string systemText(DWORD code) {
     wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-                                   nullptr);
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text = n ? utf8(buffer, static_cast<int>(n)) : std::string();
     if (buffer)
         LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.'))
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     if (text.empty())
         text = "Windows error " + std::to_string(code);
@@ -71,9 +70,9 @@ std::vector<std::string> holdersOf(const std::filesystem::path& file) {
         }
         if (result == ERROR_SUCCESS)
             for (UINT i = 0; i < count && i < found.size(); ++i)
-                names.push_back(utf8(found[i].strAppName,
-                                     static_cast<int>(wcslen(found[i].strAppName))) +
-                                " (process " + std::to_string(found[i].Process.dwProcessId) + ")");
+                names.push_back(
+                    utf8(found[i].strAppName, static_cast<int>(wcslen(found[i].strAppName))) +
+                    " (process " + std::to_string(found[i].Process.dwProcessId) + ")");
     }
     RmEndSession(session);
     return names;
@@ -100,23 +99,6 @@ std::filesystem::path driveC(const std::optional<std::string>&, const std::optio
 std::filesystem::path localPath(std::string_view windowsPath, const std::filesystem::path&) {
     // The fixed paths are ASCII, so the narrow form needs no code page.
     return std::filesystem::path(std::wstring(windowsPath.begin(), windowsPath.end()));
-}
-
-std::string shownPath(const std::filesystem::path& path) {
-    const std::wstring text = std::filesystem::path(path).make_preferred().wstring();
-    return utf8(text.c_str(), static_cast<int>(text.size()));
-}
-
-std::filesystem::path pathFromUtf8(const std::string& text) {
-    if (text.empty())
-        return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            n);
-    return std::filesystem::path(wide);
 }
 
 std::optional<std::string> replacementObstacle(const std::filesystem::path& from,
@@ -174,14 +156,6 @@ std::filesystem::path localPath(std::string_view windowsPath, const std::filesys
         start = end + 1;
     }
     return result;
-}
-
-std::string shownPath(const std::filesystem::path& path) {
-    return path.string();
-}
-
-std::filesystem::path pathFromUtf8(const std::string& text) {
-    return std::filesystem::path(text);
 }
 
 std::optional<std::string> replacementObstacle(const std::filesystem::path& from,

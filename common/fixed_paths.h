@@ -3,6 +3,8 @@
 // Windows the paths are used as given; on Linux drive c: is a Wine prefix's.
 #pragma once
 
+#include "system_paths.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,13 +19,6 @@ std::filesystem::path driveC(const std::optional<std::string>& winePrefix,
 
 // A fixed "c:\..." path of the main application as a path of this system.
 std::filesystem::path localPath(std::string_view windowsPath, const std::filesystem::path& driveC);
-
-// A path as the system writes it, in UTF-8: with backslashes on Windows.
-std::string shownPath(const std::filesystem::path& path);
-
-// A path given as UTF-8 text (as the programs hold text) as a path of this
-// system: on Windows read as UTF-8 whatever the code page, elsewhere as it is.
-std::filesystem::path pathFromUtf8(const std::string& text);
 
 // Why `to` cannot be replaced by `from` now, in the system's words, naming the
 // programs that hold `to` where the system can tell; nullopt when nothing is

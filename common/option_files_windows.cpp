@@ -5,12 +5,15 @@
 
 #include "connection_settings.h"
 #include "db_error.h"
+#include "system_paths.h"
 
 #include <windows.h>
 
 #include <aclapi.h>
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace baza {
 namespace {
@@ -21,15 +24,25 @@ std::string folderWithoutSlash(std::string folder) {
     return folder;
 }
 
-// The folder of the running program, as Connector/C finds it.
+std::string utf8(const wchar_t* text, size_t length) {
+    return shownPath(std::filesystem::path(std::wstring(text, length)));
+}
+
+// The folder of the running program, as Connector/C finds it, but with the
+// wide call: the narrow one loses letters that the code page lacks.
 std::string programFolder() {
-    char path[MAX_PATH + 1];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return {};
-    std::string folder(path, n);
-    const size_t slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    std::vector<wchar_t> path(MAX_PATH + 1);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            std::string folder = utf8(path.data(), n);
+            const size_t slash = folder.find_last_of("\\/");
+            return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 struct WellKnown {
@@ -47,7 +60,8 @@ constexpr WellKnown kAnyone[] = {
 std::string anyoneWhoMayWriteFile(const std::string& path) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+    const std::wstring wide = pathFromUtf8(path).wstring();
+    if (GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                               nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
         return {};
     const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
@@ -83,11 +97,12 @@ std::string anyoneWhoMayWrite(const ACL* dacl) {
 }
 
 void refuseWorldWritableOptionFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(pathFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return;
     if (const std::string who = anyoneWhoMayWriteFile(path); !who.empty())
-        throw DbError("The settings file '" + path + "' may be written by anyone (" + who +
+        throw DbError("The settings file '" + shownPath(pathFromUtf8(path)) +
+                      "' may be written by anyone (" + who +
                       " may change it), so its server and account cannot be trusted. Remove "
                       "that write right (the file's Properties, Security) and start again.");
 }
@@ -103,11 +118,11 @@ std::vector<std::string> standardOptionFiles() {
                 return;
         folders.push_back(folder);
     };
-    char buffer[MAX_PATH + 1];
-    if (const UINT n = GetSystemWindowsDirectoryA(buffer, MAX_PATH); n > 0 && n < MAX_PATH)
-        add(std::string(buffer, n));
-    if (const UINT n = GetWindowsDirectoryA(buffer, MAX_PATH); n > 0 && n < MAX_PATH)
-        add(std::string(buffer, n));
+    wchar_t buffer[MAX_PATH + 1];
+    if (const UINT n = GetSystemWindowsDirectoryW(buffer, MAX_PATH); n > 0 && n < MAX_PATH)
+        add(utf8(buffer, n));
+    if (const UINT n = GetWindowsDirectoryW(buffer, MAX_PATH); n > 0 && n < MAX_PATH)
+        add(utf8(buffer, n));
     add("C:");
     add(programFolder());
     if (const auto folder = optionFolderFromEnvironment())

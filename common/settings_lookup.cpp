@@ -1,6 +1,7 @@
 #include "settings_lookup.h"
 
-#include "fixed_paths.h"
+#include "db_error.h"
+#include "system_paths.h"
 
 #include <filesystem>
 #include <system_error>
@@ -23,6 +24,31 @@ std::string noSettingsFileNote(const ConnectionSettings& settings,
 
 std::string noSettingsFileNote(const ConnectionSettings& settings) {
     return noSettingsFileNote(settings, standardOptionFiles());
+}
+
+std::optional<std::string> clientOptionFile(const ConnectionSettings& settings) {
+    if (settings.optionFile)
+        return clientFilePath(*settings.optionFile);
+    std::vector<std::string> present, unreachable;
+    for (const std::string& file : standardOptionFiles()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(pathFromUtf8(file), error))
+            continue;
+        present.push_back(file);
+        if (!clientReadsAsItIs(file))
+            unreachable.push_back(file);
+    }
+    if (unreachable.empty())
+        return std::nullopt;
+    if (present.size() == 1)
+        return clientFilePath(present.front());
+    std::string all;
+    for (const std::string& file : present)
+        all += (all.empty() ? "'" : ", '") + file + "'";
+    throw DbError("There are several settings files (" + all + "), and '" + unreachable.front() +
+                  "' cannot be read by the MySQL client along with the others: its path has "
+                  "letters that this system's code page for non-Unicode programs lacks. Keep "
+                  "one settings file, or name the one to use with BAZA_TOOLS_CONFIG");
 }
 
 } // namespace baza

@@ -5,6 +5,7 @@
 
 #include "connection_settings.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,13 @@ std::string noSettingsFileNote(const ConnectionSettings& settings,
                                const std::vector<std::string>& candidates);
 // The same over the standard option files.
 std::string noSettingsFileNote(const ConnectionSettings& settings);
+
+// The file to name to Connector/C (MYSQL_READ_DEFAULT_FILE), in a form it can
+// open; nullopt when it is to read the standard option files itself. On
+// Windows, Connector/C finds the standard files with the narrow calls, so a
+// file of them whose path the code page cannot hold (bin\my.ini under a
+// Cyrillic folder) is named to it when it is the only settings file there is;
+// beside other settings files it is refused, since a named file is read alone.
+std::optional<std::string> clientOptionFile(const ConnectionSettings& settings);
 
 } // namespace baza

@@ -47,14 +47,15 @@ StagedProgram checkStagedProgram(const ProgramFiles& files) {
                                ". Nothing was changed.");
     if (const auto problem = notAProgram(files.staged))
         throw ProgramFileError("The staged main program file " + quoted(files.staged) + " " +
-                               *problem + ": it is not a whole copy of the new main program, "
-                               "so it does not replace " + quoted(files.main) +
+                               *problem +
+                               ": it is not a whole copy of the new main program, "
+                               "so it does not replace " +
+                               quoted(files.main) +
                                ". Copy the new main program there again and start the upgrade "
                                "again. Nothing was changed.");
     if (const auto obstacle = baza::replacementObstacle(files.staged, files.main))
         throw ProgramFileError("The main program file " + quoted(files.main) +
-                               " cannot be replaced by " + quoted(files.staged) + ": " +
-                               *obstacle +
+                               " cannot be replaced by " + quoted(files.staged) + ": " + *obstacle +
                                ". Close the main application on this PC (and any program that "
                                "holds the file) and start the upgrade again. Nothing was "
                                "changed.");

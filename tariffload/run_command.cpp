@@ -45,9 +45,9 @@ int runCommand(const ListChoice& choice, std::ostream& out, std::ostream& err) {
         // with the server down, as at a window's start.
         data = TariffData::load(tariffListPath(choice, dataFolder()), tariffLines2019);
         requireWhole2019List(data);
-        connection = std::make_unique<baza::Connection>(
-            "MyConnection1", "baza", baza::SqlMode::Lenient,
-            baza::ConnectionSettings::fromEnvironment());
+        connection =
+            std::make_unique<baza::Connection>("MyConnection1", "baza", baza::SqlMode::Lenient,
+                                               baza::ConnectionSettings::fromEnvironment());
     } catch (...) {
         return fail(err, runFailed, std::current_exception());
     }

@@ -2,6 +2,7 @@
 
 #include "own_errors.h"
 
+#include <console.h>
 #include <error_report.h>
 
 #include <QEvent>
@@ -99,8 +100,8 @@ template <class Handler> void TariffWindow::runOrEnd(Handler&& handler) {
 
 void TariffWindow::end(const baza::DbError& error) noexcept {
     try {
-        std::fprintf(stderr, "%s: %s\n", baza::moduleFileName().c_str(),
-                     baza::withClosingDot(error.what()).c_str());
+        baza::writeText(stderr, baza::moduleFileName() + ": " +
+                                    baza::withClosingDot(error.what()) + "\n");
         baza::reportError(error);
     } catch (...) {
         // Showing it needs memory or a window that may be gone; the exit code

@@ -78,9 +78,8 @@ class ProgramFileSwap : public ::testing::Test {
 // What the check says about the two files, and what the move makes of them.
 std::string checked(const dbupgrade::ProgramFiles& files) {
     try {
-        return dbupgrade::checkStagedProgram(files) == dbupgrade::StagedProgram::Ready
-                   ? "ready"
-                   : "missing";
+        return dbupgrade::checkStagedProgram(files) == dbupgrade::StagedProgram::Ready ? "ready"
+                                                                                       : "missing";
     } catch (const dbupgrade::ProgramFileError& e) {
         return std::string("refused: ") + e.what();
     }
@@ -149,10 +148,10 @@ TEST_F(ProgramFileSwap, CutOffOrForeignStagedFileIsRefused) {
         write(files.main, "MZ old program");
         write(files.staged, c.staged);
         const std::string said = checked(files);
-        EXPECT_EQ(said.rfind("refused: The staged main program file '" + files.staged.string() +
-                                 c.reason,
-                             0),
-                  0u)
+        EXPECT_EQ(
+            said.rfind("refused: The staged main program file '" + files.staged.string() + c.reason,
+                       0),
+            0u)
             << said;
         EXPECT_NE(said.find("'" + files.main.string() + "'"), std::string::npos) << said;
         EXPECT_NE(said.find("Nothing was changed."), std::string::npos) << said;

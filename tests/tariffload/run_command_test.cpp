@@ -36,8 +36,7 @@ TEST(RunCommand, LoadsBothDatabasesWithoutADisplayAndSaysWhat) {
 
     const Outcome again = run(runSample, environment(""));
     EXPECT_EQ(again.exitCode, 0) << again;
-    EXPECT_EQ(again.out,
-              "baza: 2019 tariff already loaded\nbaza1: 2019 tariff already loaded\n");
+    EXPECT_EQ(again.out, "baza: 2019 tariff already loaded\nbaza1: 2019 tariff already loaded\n");
     expectMerged(admin, "baza", shippedData());
     expectMerged(admin, "baza1", shippedData());
 
@@ -122,7 +121,10 @@ TEST(RunCommand, RefusalsGiveOneAndAnUnreachableServerTwo) {
         std::string errStarts;
     } cases[] = {
         {"another load running", runSample, {}, 1, "Another tariff load is running on this server"},
-        {"a bad list file", {"--run", "--data", QString::fromStdString(badList)}, {}, 1,
+        {"a bad list file",
+         {"--run", "--data", QString::fromStdString(badList)},
+         {},
+         1,
          "Tariff data file " + badList + ", line 1: rate 'not a rate'"},
         {"no server", runSample, unreachable, 2, "Can't connect to MySQL server on '127.0.0.1'"},
     };
