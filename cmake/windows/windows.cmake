@@ -33,15 +33,17 @@ list(APPEND BAZA_WIN_RUNTIME_DLLS
   ${_mariadb_lib}/libmariadb.dll
   $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)
 file(GLOB BAZA_WIN_MARIADB_PLUGINS ${_mariadb_lib}/plugin/*.dll)
-set(BAZA_WIN_PLATFORM_PLUGINS
-  $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>)
+# The offscreen platform is for the tests alone: it is copied into the build
+# tree, where they run the programs, and never installed or shipped.
+set(BAZA_WIN_PLATFORM_PLUGINS $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
+set(BAZA_WIN_TEST_PLATFORM_PLUGINS $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>)
 set(BAZA_WIN_STYLE_PLUGINS $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
 
 set(_bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 add_custom_target(windows_runtime ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_bin}/platforms ${_bin}/styles
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${BAZA_WIN_RUNTIME_DLLS} ${BAZA_WIN_MARIADB_PLUGINS} ${_bin}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${BAZA_WIN_PLATFORM_PLUGINS} ${_bin}/platforms
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${BAZA_WIN_PLATFORM_PLUGINS} ${BAZA_WIN_TEST_PLATFORM_PLUGINS} ${_bin}/platforms
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${BAZA_WIN_STYLE_PLUGINS} ${_bin}/styles
   COMMENT "Copying the DLLs the programs need into bin/"
   VERBATIM)
@@ -49,6 +51,35 @@ add_custom_target(windows_runtime ALL
 install(FILES ${BAZA_WIN_RUNTIME_DLLS} ${BAZA_WIN_MARIADB_PLUGINS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${BAZA_WIN_PLATFORM_PLUGINS} DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
 install(FILES ${BAZA_WIN_STYLE_PLUGINS} DESTINATION ${CMAKE_INSTALL_BINDIR}/styles)
+
+# Version information, the application manifest and, for the window programs,
+# the icon, compiled into each .exe and .com (cmake/windows/program.rc.in).
+enable_language(RC)
+set(BAZA_PUBLISHER "baza-tools maintainers")
+math(EXPR _major "${PROJECT_VERSION_MAJOR}")
+math(EXPR _minor "${PROJECT_VERSION_MINOR}")
+math(EXPR _patch "${PROJECT_VERSION_PATCH}")
+set(BAZA_RC_VERSION_COMMAS "${_major},${_minor},${_patch},0")
+set(BAZA_RC_VERSION_DOTS "${_major}.${_minor}.${_patch}.0")
+set(BAZA_WIN_DESCRIPTION_dbupgrade "Brings the databases baza and baza1 to release ${PROJECT_VERSION}")
+set(BAZA_WIN_DESCRIPTION_tariffload "Loads the 2019 customs tariff into baza and baza1")
+set(BAZA_WIN_DESCRIPTION_personsedit "Edits the persons of baza")
+
+function(baza_windows_resources target program file icon)
+  set(BAZA_RC_PROGRAM ${program})
+  set(BAZA_RC_FILE ${file})
+  set(BAZA_RC_DESCRIPTION "${BAZA_WIN_DESCRIPTION_${program}}")
+  set(_dir ${CMAKE_BINARY_DIR}/resources/${file})
+  set(BAZA_RC_MANIFEST ${_dir}/program.manifest)
+  if(icon)
+    set(BAZA_RC_ICON_LINE "1 ICON \"${PROJECT_SOURCE_DIR}/cmake/windows/baza-tools.ico\"")
+  else()
+    set(BAZA_RC_ICON_LINE "")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest ${BAZA_RC_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in ${_dir}/program.rc @ONLY)
+  target_sources(${target} PRIVATE ${_dir}/program.rc)
+endfunction()
 
 # Each program is a window program (no console window when started from
 # Explorer or the Start menu) and has a console twin, <program>.com, built from
@@ -72,6 +103,8 @@ function(baza_windows_program program)
   # What a program does differently when it runs from a console or a script.
   target_compile_definitions(${program}_console PRIVATE BAZA_CONSOLE_PROGRAM)
   set_target_properties(${program}_console PROPERTIES OUTPUT_NAME ${program} SUFFIX .com)
+  baza_windows_resources(${program} ${program} ${program}.exe ON)
+  baza_windows_resources(${program}_console ${program} ${program}.com OFF)
   add_dependencies(${program} windows_runtime)
   install(TARGETS ${program}_console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
