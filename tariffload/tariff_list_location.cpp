@@ -13,11 +13,18 @@ std::string dataFolder() {
         .toStdString();
 }
 
+namespace {
+// As the system writes it: with backslashes on Windows.
+std::string native(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdString();
+}
+} // namespace
+
 std::string tariffListPath(const ListChoice& choice, const std::string& folder) {
     if (choice.dataFile)
-        return QFileInfo(QString::fromStdString(*choice.dataFile)).absoluteFilePath().toStdString();
+        return native(QFileInfo(QString::fromStdString(*choice.dataFile)).absoluteFilePath());
     const std::string name = choice.sample ? sampleListName : officialListName;
-    const std::string path = folder + "/" + name;
+    const std::string path = native(QString::fromStdString(folder + "/" + name));
     // Whatever stands there is taken, so that a list that cannot be read is
     // refused with the reason, not as missing.
     if (QFileInfo::exists(QString::fromStdString(path)))
