@@ -52,6 +52,7 @@ UpgradeRun::~UpgradeRun() {
 UpgradeRun::Prepared UpgradeRun::prepare() {
     ready_ = false;
     baza::requireSeesEveryDatabase(session_.mainConnection());
+    requireTemporaryTables();
     takeLock();
 
     Components& components = session_.components();
@@ -72,6 +73,14 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
     requireNoOtherSessions();
     ready_ = true;
     return Prepared::Ready;
+}
+
+// The firm-name pass writes through a temporary table in each database.
+void UpgradeRun::requireTemporaryTables() {
+    std::vector<std::string> databases = {"baza"};
+    if (!baza::isMissing(session_.components().query("Baza1Set")))
+        databases.push_back("baza1");
+    baza::requireTemporaryTables(session_.mainConnection(), databases);
 }
 
 void UpgradeRun::takeLock() {

@@ -69,6 +69,7 @@ class UpgradeRun {
     static constexpr std::chrono::milliseconds kSessionGrace{3000};
 
   private:
+    void requireTemporaryTables();
     void takeLock();
     void requireNoOtherSessions();
     std::vector<baza::ServerSession> otherSessions();

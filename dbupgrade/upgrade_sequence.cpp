@@ -176,8 +176,7 @@ void UpgradeSequence::runStep(const Step& step, PassResult& result) {
         inComponent("ver", [&] { components_.query("ver").open(); });
         break;
     case Action::FirmNames:
-        normaliseFirmNames(components_.query("qStranski"), components_.query("qFirmi"),
-                           components_.statement("AlterS"));
+        normaliseFirmNames(FirmNameComponents::of(components_));
         break;
     case Action::Run:
         // Each statement is judged right before it runs, so that a step cut
