@@ -52,7 +52,6 @@ UpgradeRun::~UpgradeRun() {
 UpgradeRun::Prepared UpgradeRun::prepare() {
     ready_ = false;
     baza::requireSeesEveryDatabase(session_.mainConnection());
-    requireTemporaryTables();
     takeLock();
 
     Components& components = session_.components();
@@ -70,6 +69,7 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
         return Prepared::UpToDate;
     }
 
+    requireTemporaryTables();
     requireNoOtherSessions();
     ready_ = true;
     return Prepared::Ready;
