@@ -50,7 +50,9 @@ std::string personName(const std::string& firstName, const std::string& surname)
 
 std::string refusalText(const std::string& reason, const std::string& person,
                         const std::string& more) {
-    std::string text = reason + "\n" + person;
+    std::string text = reason;
+    if (!person.empty())
+        text += "\n" + person;
     if (!more.empty())
         text += "\n" + more;
     return text;
@@ -210,7 +212,13 @@ void PersonsList::raiseSaveError(const baza::DbError& error) {
     } catch (const baza::DbError&) {
         // A table without the name columns: the refusal without the name.
     }
-    const std::string person = personName(first, surname);
+    std::string person = personName(first, surname);
+    if (person.empty()) {
+        try {
+            person = value(row, 3).value_or("");
+        } catch (const baza::DbError&) {
+        }
+    }
     const std::string rereadAdvice =
         "Изберете „Освежи го само ова лице“ во менито на табелата за да видите што стои во "
         "табелата, или „Discard changes“ за да ја отфрлите оваа промена. Останатите промени "
