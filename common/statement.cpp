@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "db_error.h"
+#include "nonblocking_call.h"
 #include "text_codec.h"
 
 #include <mysql.h>
@@ -51,7 +52,7 @@ using StoredResult = std::unique_ptr<MYSQL_RES, FreeResult>;
 
 void Statement::runText(const std::string& sql, ResultSet* result) {
     MYSQL* m = connection_.handle();
-    if (mysql_real_query(m, sql.data(), sql.size()) != 0)
+    if (detail::realQuery(m, sql.data(), sql.size()) != 0)
         connection_.raiseLastError();
     if (result)
         *result = ResultSet{};
@@ -59,7 +60,7 @@ void Statement::runText(const std::string& sql, ResultSet* result) {
     // own status last; each is read to its end, so that an error in any of
     // them is seen and the connection is ready for the next command.
     for (bool first = true;; first = false) {
-        StoredResult res(mysql_store_result(m));
+        StoredResult res(detail::storeResult(m));
         // NULL: no result at all, or one that failed on its way. A connection
         // lost while the rows came resets the field count, so only the error
         // number tells the two apart.
@@ -82,7 +83,7 @@ void Statement::runText(const std::string& sql, ResultSet* result) {
         }
         // -1 is also the answer when the next result's columns failed to
         // come, with the error number set.
-        const int next = mysql_next_result(m);
+        const int next = detail::nextResult(m);
         if (next != 0 && mysql_errno(m) != 0)
             connection_.raiseLastError();
         if (next != 0)

@@ -5,6 +5,7 @@
 #include "upgrade_run.h"
 
 #include <error_report.h>
+#include <window_waiter.h>
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -34,6 +35,7 @@ QFrame* panel(QWidget* parent, const char* name, int top, int height) {
 
 UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), files_(std::move(files)) {
+    baza::WindowWaiter::install();
     setObjectName("Form1");
     setWindowTitle("-");
     setFixedSize(796, 499);
@@ -99,7 +101,10 @@ void UpgradeWindow::onContinueClicked() {
         return;
     phase_ = Phase::Running;
     showStarted(true);
-    baza::runHandler([&] { upgrade(); });
+    baza::runHandler([&] {
+        const baza::LongWork work;
+        upgrade();
+    });
     if (phase_ == Phase::Running)
         phase_ = Phase::Failed;
     if (phase_ == Phase::Refused)

@@ -3,6 +3,7 @@
 #include "own_errors.h"
 
 #include <error_report.h>
+#include <window_waiter.h>
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ TariffWindow::TariffWindow(baza::ConnectionSettings settings, TariffData data)
     : connection_(std::make_unique<baza::Connection>("MyConnection1", "baza",
                                                      baza::SqlMode::Lenient, std::move(settings))),
       data_(std::move(data)) {
+    baza::WindowWaiter::install();
     connection_->connect();
     LoaderView& view = *this;
     loader_ = std::make_unique<Loader>(*connection_, data_, view);
@@ -116,7 +118,10 @@ void TariffWindow::onActivated() {
 }
 
 void TariffWindow::load() {
-    runOrEnd([&] { loader_->load(); });
+    runOrEnd([&] {
+        const baza::LongWork work;
+        loader_->load();
+    });
 }
 
 void TariffWindow::setMarker(const std::string& text) {

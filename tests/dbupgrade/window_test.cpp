@@ -9,6 +9,7 @@
 #include <error_report.h>
 #include <information_box.h>
 #include <upgrade_window.h>
+#include <window_waiter.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -498,3 +502,90 @@ TEST_F(WindowTest, NoWindowWithoutConnection) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether a session other than `except` waits for a table lock.
+bool someoneWaitsForATable(AdminDb& admin, unsigned long long except) {
+    return admin
+               .scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE state LIKE "
+                       "'Waiting for table%' AND id<>" +
+                       std::to_string(except))
+               .value_or("0") != "0";
+}
+
+// Counts the input events that reach a widget.
+class InputCounter : public QObject {
+  public:
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// Another session holds `sbroj`, so the upgrade's ALTER of it waits. Meanwhile
+// the window goes on handling its events: a timer of the test keeps firing, the
+// window repaints, input does not reach it, and a close request from the window
+// system is refused with a word. Once the table is let go, the upgrade ends as
+// it would have, and the window closes by itself.
+TEST_F(WindowTest, WindowAnswersWhileAStatementWaitsForAnotherSession) {
+    baza::test::CapturedReports reports;
+    AdminDb holder;
+    holder.exec("LOCK TABLES baza.sbroj WRITE");
+    const auto holderId = std::stoull(*holder.scalar("SELECT CONNECTION_ID()"));
+
+    UpgradeWindow w(files);
+    w.show();
+    auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
+    InputCounter input;
+    w.installEventFilter(&input);
+    button->installEventFilter(&input);
+
+    int ticksWhileHeld = 0;
+    bool closeAccepted = true;
+    bool visibleAfterClose = false;
+    QString notice;
+    QImage duringTheWait;
+    bool released = false;
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (released || !someoneWaitsForATable(admin, holderId))
+            return;
+        ++ticksWhileHeld;
+        if (ticksWhileHeld == 1) {
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QTest::mouseClick(button, Qt::LeftButton);
+            closeAccepted = w.windowHandle()->close();
+            visibleAfterClose = w.isVisible();
+            if (auto* label = w.findChild<QLabel*>("closeRefused"))
+                notice = label->isVisible() ? label->text() : QString();
+        }
+        if (ticksWhileHeld == 10) {
+            duringTheWait = w.grab().toImage();
+            holder.exec("UNLOCK TABLES");
+            released = true;
+        }
+    });
+    probe.start();
+    button->click();
+    probe.stop();
+
+    EXPECT_TRUE(released) << "the statement never waited, or the window never answered";
+    EXPECT_EQ(ticksWhileHeld, 10);
+    EXPECT_FALSE(closeAccepted);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_EQ(notice, baza::closeRefusedText());
+    EXPECT_EQ(input.count, 0) << "input during the wait reached the window";
+    EXPECT_FALSE(duringTheWait.isNull());
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(w.isVisible()) << "the upgrade ends and closes the window";
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_EQ(version(), Value("19.11.04"));
+}
