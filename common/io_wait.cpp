@@ -1,15 +1,15 @@
 #include "io_wait.h"
 
-#include <mysql.h>
-
-#include <chrono>
-#include <cerrno>
-
 #ifdef _WIN32
 #include <winsock2.h>
 #else
 #include <poll.h>
 #endif
+
+#include <mysql.h>
+
+#include <cerrno>
+#include <chrono>
 
 namespace baza {
 
