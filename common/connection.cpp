@@ -2,6 +2,7 @@
 
 #include "db_error.h"
 #include "nonblocking_call.h"
+#include "run_log.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -71,6 +72,10 @@ void Connection::connect() {
     }
     mysql_ = m;
     ++generation_;
+    if (run_log::isOpen())
+        run_log::write("connected " + name_ + " to " + database_ + ": account " +
+                       (m->user ? m->user : "?") + ", server " + mysql_get_host_info(m) +
+                       ", version " + mysql_get_server_info(m));
     try {
         if (detail::setCharacterSet(mysql_, "cp1251") != 0)
             raiseLastError();

@@ -7,9 +7,18 @@
 
 #include <mysql.h>
 
+#include <chrono>
 #include <memory>
 
 namespace baza {
+
+namespace {
+StatementRecorder recorder = nullptr;
+} // namespace
+
+void setStatementRecorder(StatementRecorder r) {
+    recorder = r;
+}
 
 Statement::Statement(Connection& connection, std::string name, std::vector<std::string> lines)
     : connection_(connection), name_(std::move(name)), lines_(std::move(lines)),
@@ -66,6 +75,8 @@ void Statement::runText(const std::string& sql, ResultSet* result) {
         // number tells the two apart.
         if (!res && mysql_errno(m) != 0)
             connection_.raiseLastError();
+        if (first)
+            affectedRows_ = mysql_affected_rows(m);
         if (res && first && result) {
             const unsigned columns = mysql_num_fields(res.get());
             MYSQL_FIELD* fields = mysql_fetch_fields(res.get());
@@ -92,6 +103,26 @@ void Statement::runText(const std::string& sql, ResultSet* result) {
 }
 
 void Statement::runInto(ResultSet* result) {
+    if (!recorder) {
+        runUnrecorded(result);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    try {
+        runUnrecorded(result);
+    } catch (const std::exception& e) {
+        const std::string message = e.what();
+        recorder({name_, connection_.database(), since(), 0, &message});
+        throw;
+    }
+    recorder({name_, connection_.database(), since(),
+              result ? static_cast<unsigned long long>(result->rows.size()) : affectedRows_});
+}
+
+void Statement::runUnrecorded(ResultSet* result) {
     const std::string& sql = cp1251Text();
     if (params_.empty()) {
         runText(sql, result);
@@ -105,7 +136,7 @@ void Statement::runInto(ResultSet* result) {
         prepared_ = std::make_unique<PreparedStatement>(connection_, sql);
         preparedFor_ = connection_.generation();
     }
-    prepared_->execute(params_, result);
+    affectedRows_ = prepared_->execute(params_, result);
 }
 
 } // namespace baza

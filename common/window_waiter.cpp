@@ -16,6 +16,7 @@ namespace baza {
 namespace {
 
 WindowWaiter* current = nullptr;
+int worksRunning = 0;
 
 // Input that could act on a window: keys, buttons, wheel, touch, menus.
 bool isInput(QEvent::Type type) {
@@ -186,9 +187,18 @@ void WindowWaiter::refuseClose(QWidget* window) {
     hide->start(kNoticeMs);
 }
 
+LongWork::LongWork() {
+    ++worksRunning;
+}
+
 LongWork::~LongWork() {
     if (current)
         current->discardQueuedInput();
+    --worksRunning;
+}
+
+bool LongWork::running() {
+    return worksRunning > 0;
 }
 
 } // namespace baza

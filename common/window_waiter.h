@@ -45,11 +45,14 @@ class WindowWaiter : public QObject, public IoWaiter {
 
 // A piece of work started from a window (an upgrade, a load, a save): input
 // that arrived during it and is still queued when it ends is dropped, so that
-// it does not act on what follows, such as the work's error box.
+// it does not act on what follows, such as the work's error box. Events that
+// are no input (an activation, a timer) still come during the work's waits; a
+// handler they run asks running() and starts nothing while it is true.
 class LongWork {
   public:
-    LongWork() = default;
+    LongWork();
     ~LongWork();
+    static bool running();
     LongWork(const LongWork&) = delete;
     LongWork& operator=(const LongWork&) = delete;
 };

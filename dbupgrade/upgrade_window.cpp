@@ -2,6 +2,7 @@
 
 #include "information_box.h"
 #include "release.h"
+#include "upgrade_progress.h"
 #include "upgrade_run.h"
 
 #include <error_report.h>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace dbupgrade {
 
@@ -59,10 +62,9 @@ UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName("pb1");
     progressBar_->setGeometry(16, 80, 777, 25);
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    progressBar_->setFormat("dfhsdfhsh");
+    // Empty before the click; the given placeholder caption is not shown.
     progressBar_->setTextVisible(true);
+    resetProgress();
     progressBar_->setAlignment(Qt::AlignCenter);
     // A lowered bevel: the shadow (money green) along the top and left edges,
     // the light along the bottom and right.
@@ -97,7 +99,7 @@ void UpgradeWindow::onShown() {
 }
 
 void UpgradeWindow::onContinueClicked() {
-    if (phase_ != Phase::Waiting && phase_ != Phase::Refused)
+    if ((phase_ != Phase::Waiting && phase_ != Phase::Refused) || baza::LongWork::running())
         return;
     phase_ = Phase::Running;
     showStarted(true);
@@ -107,8 +109,10 @@ void UpgradeWindow::onContinueClicked() {
     });
     if (phase_ == Phase::Running)
         phase_ = Phase::Failed;
-    if (phase_ == Phase::Refused)
+    if (phase_ == Phase::Refused) {
         showStarted(false);
+        resetProgress();
+    }
 }
 
 // Nothing changes before the checks have passed: a refusal, or an error while
@@ -122,10 +126,13 @@ void UpgradeWindow::upgrade() {
         phase_ = Phase::Refused;
         throw;
     }
-    if (prepared == UpgradeRun::Prepared::UpToDate)
+    if (prepared == UpgradeRun::Prepared::UpToDate) {
         showInformation(alreadyAtText(run.databases()));
-    else
-        run.upgrade();
+    } else {
+        progressBar_->setRange(0, std::max(1, run.plannedStatements()));
+        progressBar_->setValue(0);
+        run.upgrade(this);
+    }
     phase_ = Phase::Finished;
     close();
 }
@@ -136,6 +143,24 @@ void UpgradeWindow::showStarted(bool started) {
     continueButton_->setEnabled(!started);
     message_->setEnabled(!started);
 }
+
+void UpgradeWindow::resetProgress() {
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setFormat(QString());
+}
+
+void UpgradeWindow::statementStarting(const std::string& database, int position,
+                                      std::string_view component) {
+    progressBar_->setFormat(QString::fromStdString(progressText(database, position, component)));
+}
+
+void UpgradeWindow::statementEnded(const std::string&, int, std::string_view, double,
+                                   unsigned long long, int counted) {
+    progressBar_->setValue(std::min(progressBar_->maximum(), progressBar_->value() + counted));
+}
+
+void UpgradeWindow::stepEnded(const std::string&, int, std::string_view, double, int) {}
 
 void UpgradeWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -1,8 +1,10 @@
-// The upgrade window: a message, a progress bar that never moves and the
-// continue button that runs the upgrade and closes the window when it is done.
+// The upgrade window: a message, a progress bar that counts the statements of
+// the upgrade as they run, and the continue button that runs the upgrade and
+// closes the window when it is done.
 #pragma once
 
 #include "program_files.h"
+#include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
 #include <QWidget>
@@ -17,7 +19,7 @@ class QPushButton;
 namespace dbupgrade {
 
 // Object name `Form1`; its controls carry their component names as object names.
-class UpgradeWindow : public QWidget {
+class UpgradeWindow : public QWidget, private SequenceObserver {
     Q_OBJECT
   public:
     // Builds the controls, then connects MyConnection1 to `baza`; a failure
@@ -48,6 +50,14 @@ class UpgradeWindow : public QWidget {
 
     void upgrade();
     void showStarted(bool started);
+    // pb1: empty until the checks have passed, then the statements of the run.
+    void resetProgress();
+    void statementStarting(const std::string& database, int position,
+                           std::string_view component) override;
+    void statementEnded(const std::string& database, int position, std::string_view component,
+                        double seconds, unsigned long long rows, int counted) override;
+    void stepEnded(const std::string& database, int position, std::string_view component,
+                   double seconds, int ran) override;
     bool mayClose() const;
 
     ProgramFiles files_;

@@ -117,7 +117,11 @@ void TariffWindow::onActivated() {
     runOrEnd([&] { clickFromCode(driverButton_); });
 }
 
+// A load already running (its waits let the activation through) is not
+// started a second time.
 void TariffWindow::load() {
+    if (baza::LongWork::running())
+        return;
     runOrEnd([&] {
         const baza::LongWork work;
         loader_->load();

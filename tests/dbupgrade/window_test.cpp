@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -129,7 +130,7 @@ TEST_F(WindowTest, ControlsTextsAndPlaces) {
     auto* pb1 = w.findChild<QProgressBar*>("pb1");
     ASSERT_NE(pb1, nullptr);
     EXPECT_TRUE(pb1->isTextVisible());
-    EXPECT_EQ(pb1->text(), "dfhsdfhsh");
+    EXPECT_EQ(pb1->text(), "") << "empty before the click";
     EXPECT_EQ(pb1->value(), pb1->minimum());
     // Lowered: money green along the top and left edges only.
     {
@@ -552,7 +553,13 @@ TEST_F(WindowTest, WindowAnswersWhileAStatementWaitsForAnotherSession) {
     bool visibleAfterClose = false;
     QString notice;
     QImage duringTheWait;
+    QString barText;
+    int barValue = -1;
+    int barChunk = -1;
     bool released = false;
+    auto* pb1 = w.findChild<QProgressBar*>("pb1");
+    const QColor chunk(0x3C, 0x9A, 0x3C);
+    const int chunkBefore = pixelsOf(pb1, chunk);
     QTimer probe;
     probe.setInterval(20);
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -569,6 +576,10 @@ TEST_F(WindowTest, WindowAnswersWhileAStatementWaitsForAnotherSession) {
         }
         if (ticksWhileHeld == 10) {
             duringTheWait = w.grab().toImage();
+            duringTheWait.save(QDir::temp().filePath("dbupgrade-mid-run.png"));
+            barText = pb1->text();
+            barValue = pb1->value();
+            barChunk = pixelsOf(pb1, chunk);
             holder.exec("UNLOCK TABLES");
             released = true;
         }
@@ -584,6 +595,13 @@ TEST_F(WindowTest, WindowAnswersWhileAStatementWaitsForAnotherSession) {
     EXPECT_EQ(notice, baza::closeRefusedText());
     EXPECT_EQ(input.count, 0) << "input during the wait reached the window";
     EXPECT_FALSE(duringTheWait.isNull());
+    // The bar counts the statements of the run: at the ALTER of sbroj, step 16
+    // of the baza pass, some are done and most are still to come.
+    EXPECT_EQ(barText, "baza · 16 / 27 · AlterSbroj");
+    EXPECT_GT(barValue, 10);
+    EXPECT_LT(barValue, pb1->maximum() / 2);
+    EXPECT_EQ(chunkBefore, 0);
+    EXPECT_GT(barChunk, 100) << "the moved bar is drawn";
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(w.isVisible()) << "the upgrade ends and closes the window";
     EXPECT_EQ(w.exitCode(), 0);
