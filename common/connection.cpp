@@ -3,6 +3,7 @@
 #include "db_error.h"
 #include "nonblocking_call.h"
 #include "run_log.h"
+#include "settings_lookup.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -66,7 +67,11 @@ void Connection::connect() {
     // authentication plugins run on it.
     mysql_options(m, MYSQL_OPT_NONBLOCK, &kNonBlockingStack);
     if (!detail::realConnect(m, database_.c_str(), CLIENT_FOUND_ROWS)) {
-        DbError error(classicClientText(mysql_errno(m), mysql_error(m)), mysql_errno(m));
+        std::string text = classicClientText(mysql_errno(m), mysql_error(m));
+        // Said when the start ran on the defaults alone because it found no file.
+        if (const std::string note = noSettingsFileNote(settings_); !note.empty())
+            text += "; " + note;
+        DbError error(text, mysql_errno(m));
         mysql_close(m);
         throw error;
     }

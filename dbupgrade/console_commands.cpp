@@ -53,9 +53,11 @@ class StepLines : public SequenceObserver {
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
         UpgradeSession session;
-        activateStagedProgram(files);
-        UpgradeRun run(session, [&](const std::string& notice) { err << notice << std::endl; });
-        if (run.prepare() == UpgradeRun::Prepared::UpToDate) {
+        UpgradeRun run(session, files,
+                       [&](const std::string& notice) { err << notice << std::endl; });
+        const UpgradeRun::Prepared prepared = run.prepare();
+        run.replaceMainProgram();
+        if (prepared == UpgradeRun::Prepared::UpToDate) {
             out << alreadyAtText(run.databases()) << std::flush;
             return 0;
         }
@@ -67,6 +69,7 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
         out << std::flush;
         return 0;
     } catch (const std::exception& error) {
+        out << std::flush;
         err << baza::withClosingDot(error.what()) << std::endl;
         return 1;
     }
