@@ -37,8 +37,8 @@ const std::vector<std::string>& upgradedDatabases() {
     return databases;
 }
 
-UpgradeRun::UpgradeRun(UpgradeSession& session, Notice notice)
-    : session_(session), notice_(std::move(notice)) {}
+UpgradeRun::UpgradeRun(UpgradeSession& session, ProgramFiles files, Notice notice)
+    : session_(session), files_(std::move(files)), notice_(std::move(notice)) {}
 
 UpgradeRun::~UpgradeRun() {
     try {
@@ -61,16 +61,22 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
     components.mainConnection().switchDatabase("baza");
     components.query("ver").close();
     databases_.clear();
+    plannedStatements_ = 0;
+    for (const StepReport& step : report.steps)
+        plannedStatements_ += static_cast<int>(step.statements.size());
     for (const StepReport& step : report.steps)
         if (databases_.empty() || databases_.back() != step.database)
             databases_.push_back(step.database);
     if (report.upToDate() && report.release == baza::Value(std::string(kRelease))) {
         lock_->release();
+        // A staged program left by an earlier start is still put in place.
+        checkProgramFiles();
         return Prepared::UpToDate;
     }
 
     requireTemporaryTables();
     requireNoOtherSessions();
+    checkProgramFiles();
     ready_ = true;
     return Prepared::Ready;
 }
@@ -81,6 +87,21 @@ void UpgradeRun::requireTemporaryTables() {
     if (!baza::isMissing(session_.components().query("Baza1Set")))
         databases.push_back("baza1");
     baza::requireTemporaryTables(session_.mainConnection(), databases);
+}
+
+void UpgradeRun::checkProgramFiles() {
+    staged_ = checkStagedProgram(files_);
+    if (staged_ == StagedProgram::Missing && notice_)
+        if (const auto notice = missingFolderNotice(files_))
+            notice_(*notice);
+}
+
+bool UpgradeRun::replaceMainProgram() {
+    if (staged_ != StagedProgram::Ready)
+        return false;
+    staged_ = StagedProgram::Missing;
+    activateStagedProgram(files_);
+    return true;
 }
 
 void UpgradeRun::takeLock() {
@@ -128,13 +149,14 @@ void UpgradeRun::requireNoOtherSessions() {
                   "Nothing was changed.");
 }
 
-std::vector<PassResult> UpgradeRun::upgrade() {
+std::vector<PassResult> UpgradeRun::upgrade(SequenceObserver* observer) {
     if (!ready_)
         throw std::logic_error("the upgrade was not prepared");
     ready_ = false;
+    replaceMainProgram();
     std::vector<PassResult> passes;
     try {
-        passes = UpgradeSequence(session_.components(), std::string(kRelease)).run();
+        passes = UpgradeSequence(session_.components(), std::string(kRelease), observer).run();
     } catch (const StepError& error) {
         if (error.code() == baza::server_error::kLockWaitTimeout)
             raiseWithHolders(error);
