@@ -1,20 +1,20 @@
-# cmake -DLUPDATE=... -DTS_FILE=... -DWORK_DIR=... -DSOURCES=a;b -DOPTIONS=... -DSTAMP=... -P
+# cmake -DLUPDATE=... -DTS_FILE=... -DWORK_DIR=... -DSOURCES_FILE=... -DOPTIONS=... -DSTAMP=... -P
 # Fails when the translation file lacks a translation of a text in the
 # sources, holds an unfinished one, or keeps one whose text has vanished.
 get_filename_component(name ${TS_FILE} NAME)
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(copy ${WORK_DIR}/${name})
-set(list_file ${WORK_DIR}/${name}.sources)
-string(REPLACE ";" "\n" lines "${SOURCES}")
-file(WRITE ${list_file} "${lines}\n")
 file(COPY_FILE ${TS_FILE} ${copy})
-execute_process(COMMAND ${LUPDATE} -silent ${OPTIONS} @${list_file} -ts ${copy}
+execute_process(COMMAND ${LUPDATE} -silent ${OPTIONS} @${SOURCES_FILE} -ts ${copy}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "lupdate failed on ${name}:\n${output}")
 endif()
 
 file(READ ${copy} ts)
+string(REPLACE "&apos;" "'" ts "${ts}")
+string(REPLACE "&quot;" "\"" ts "${ts}")
+string(REPLACE "&amp;" "&" ts "${ts}")
 # Semicolons and brackets would split or join CMake's list items.
 string(REPLACE ";" "," ts "${ts}")
 string(REPLACE "[" "(" ts "${ts}")

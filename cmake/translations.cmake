@@ -29,6 +29,10 @@ foreach(dir IN LISTS BAZA_TRANSLATED_DIRS)
     ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
   list(APPEND BAZA_TRANSLATED_SOURCES ${_found})
 endforeach()
+# lupdate reads the list from a file (one path a line).
+set(BAZA_TRANSLATED_SOURCES_FILE ${CMAKE_BINARY_DIR}/translated-sources.txt)
+string(REPLACE ";" "\n" _lines "${BAZA_TRANSLATED_SOURCES}")
+file(CONFIGURE OUTPUT ${BAZA_TRANSLATED_SOURCES_FILE} CONTENT "${_lines}\n")
 set(BAZA_LUPDATE_OPTIONS -locations none -no-ui-lines)
 
 function(baza_add_translations target)
@@ -50,11 +54,12 @@ function(baza_add_translations target)
         -DLUPDATE=$<TARGET_FILE:Qt6::lupdate>
         -DTS_FILE=${ts}
         -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/translations-checked
-        "-DSOURCES=${BAZA_TRANSLATED_SOURCES}"
+        -DSOURCES_FILE=${BAZA_TRANSLATED_SOURCES_FILE}
         "-DOPTIONS=${BAZA_LUPDATE_OPTIONS}"
         -DSTAMP=${_stamp}
         -P ${PROJECT_SOURCE_DIR}/cmake/check-translations.cmake
-      DEPENDS ${ts} ${BAZA_TRANSLATED_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/check-translations.cmake
+      DEPENDS ${ts} ${BAZA_TRANSLATED_SOURCES} ${BAZA_TRANSLATED_SOURCES_FILE}
+              ${PROJECT_SOURCE_DIR}/cmake/check-translations.cmake
       COMMENT "Checking that every text has its translation in ${_name}"
       VERBATIM)
     list(APPEND _stamps ${_stamp})

@@ -118,7 +118,7 @@ void UpgradeWindow::upgrade() {
         throw;
     }
     if (prepared == UpgradeRun::Prepared::UpToDate)
-        showInformation(alreadyAtText(run.databases()));
+        showInformation(alreadyAtText(run.databases()).shown());
     else
         run.upgrade();
     phase_ = Phase::Finished;
