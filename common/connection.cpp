@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "db_error.h"
+#include "settings_lookup.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -58,7 +59,11 @@ void Connection::connect() {
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1251");
     if (!mysql_real_connect(m, nullptr, nullptr, nullptr, database_.c_str(), 0, nullptr,
                             CLIENT_FOUND_ROWS)) {
-        DbError error(classicClientText(mysql_errno(m), mysql_error(m)), mysql_errno(m));
+        std::string text = classicClientText(mysql_errno(m), mysql_error(m));
+        // Said when the start ran on the defaults alone because it found no file.
+        if (const std::string note = noSettingsFileNote(settings_); !note.empty())
+            text += "; " + note;
+        DbError error(text, mysql_errno(m));
         mysql_close(m);
         throw error;
     }

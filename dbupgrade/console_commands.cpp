@@ -31,9 +31,11 @@ int checkCommand(std::ostream& out, std::ostream& err) {
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
         UpgradeSession session;
-        activateStagedProgram(files);
-        UpgradeRun run(session, [&](const std::string& notice) { err << notice << std::endl; });
-        if (run.prepare() == UpgradeRun::Prepared::UpToDate) {
+        UpgradeRun run(session, files,
+                       [&](const std::string& notice) { err << notice << std::endl; });
+        const UpgradeRun::Prepared prepared = run.prepare();
+        run.replaceMainProgram();
+        if (prepared == UpgradeRun::Prepared::UpToDate) {
             out << alreadyAtText(run.databases()).shown() << std::flush;
             return 0;
         }
@@ -52,6 +54,7 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
         out << std::flush;
         return 0;
     } catch (const std::exception& error) {
+        out << std::flush;
         err << baza::withClosingDot(error.what()) << std::endl;
         return 1;
     }

@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 
 namespace dbupgrade {
 
@@ -90,10 +89,6 @@ UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
 
 UpgradeWindow::~UpgradeWindow() = default;
 
-void UpgradeWindow::onShown() {
-    baza::runHandler([&] { activateStagedProgram(files_); });
-}
-
 void UpgradeWindow::onContinueClicked() {
     if (phase_ != Phase::Waiting && phase_ != Phase::Refused)
         return;
@@ -106,13 +101,16 @@ void UpgradeWindow::onContinueClicked() {
         showStarted(false);
 }
 
-// Nothing changes before the checks have passed: a refusal, or an error while
-// reading, leaves the window waiting for the operator to try again (or leave).
+// Nothing changes before the checks have passed: a refusal, an error while
+// reading, or a main program file that could not be replaced leaves the window
+// waiting for the operator to try again (or leave).
 void UpgradeWindow::upgrade() {
-    UpgradeRun run(*session_, [](const std::string& notice) { showInformation(notice); });
+    UpgradeRun run(*session_, files_,
+                   [](const std::string& notice) { showInformation(notice); });
     UpgradeRun::Prepared prepared;
     try {
         prepared = run.prepare();
+        run.replaceMainProgram();
     } catch (...) {
         phase_ = Phase::Refused;
         throw;
@@ -132,17 +130,11 @@ void UpgradeWindow::showStarted(bool started) {
     message_->setEnabled(!started);
 }
 
-void UpgradeWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        onShown();
-}
-
-// The window closes by itself after the upgrade; after a failed or refused
-// upgrade the operator may close it (Esc or the window manager), never before
-// or during.
+// The window closes by itself after the upgrade; before it starts and after a
+// failed or refused one the operator may close it (Esc or the window
+// manager), never while it runs.
 bool UpgradeWindow::mayClose() const {
-    return phase_ == Phase::Finished || phase_ == Phase::Failed || phase_ == Phase::Refused;
+    return phase_ != Phase::Running;
 }
 
 void UpgradeWindow::closeEvent(QCloseEvent* event) {

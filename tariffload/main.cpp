@@ -1,6 +1,7 @@
 // tariffload: loads the 2019 customs tariff into tarifi of baza and baza1,
 // unattended, and ends when done.
 #include "own_errors.h"
+#include "run_command.h"
 #include "tariff_list_2019.h"
 #include "tariff_list_location.h"
 #include "tariff_window.h"
@@ -10,9 +11,13 @@
 #include <language.h>
 #include <main_window.h>
 
+#include <error_report.h>
+
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -45,6 +50,14 @@ int main(int argc, char** argv) {
                                   "the 2019 list: for trying the program, never for a real "
                                   "installation.")
                             .arg(tariffload::sampleListName))));
+    commandLine.addOption(QCommandLineOption(
+        QStringLiteral("run"),
+        baza::toQString(translate("tariffload",
+                                  "Loads without a window and without a display; messages go to "
+                                  "standard error, never to a box. Exit code 0 when both "
+                                  "databases are loaded (now or before); 1 after an error, a "
+                                  "refused list or settings file, or another load running; 2 "
+                                  "when the server cannot be reached."))));
     if (const std::optional<int> done = commandLine.parse(argc, argv))
         return *done;
     tariffload::ListChoice choice;
@@ -61,8 +74,19 @@ int main(int argc, char** argv) {
                    stderr);
         return baza::usageExitCode;
     }
+    if (commandLine.isSet(QStringLiteral("run"))) {
+        QCoreApplication app(argc, argv);
+        baza::installLanguage();
+        return tariffload::runCommand(choice, std::cout, std::cerr);
+    }
     if (!baza::displayAvailable(programName))
         return 1;
+#ifdef BAZA_CONSOLE_PROGRAM
+    // The console twin runs from scripts and roll-outs, where nobody may be
+    // there to dismiss a box: every error of this program is written to
+    // standard error before its box is shown, so the box is left out.
+    baza::setReporter([](const std::string&, const std::string&) {});
+#endif
 
     QApplication app(argc, argv);
     baza::installLanguage();

@@ -148,6 +148,38 @@
         <source>user &apos;%1&apos; from &apos;%2&apos;, database %3, %4 for %5 s</source>
         <translation>корисник &apos;%1&apos; од &apos;%2&apos;, база %3, %4 веќе %5 s</translation>
     </message>
+    <message>
+        <source>Windows error %1</source>
+        <translation>Грешка на Windows %1</translation>
+    </message>
+    <message>
+        <source>(process %1)</source>
+        <translation>(процес %1)</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>таа е папка</translation>
+    </message>
+    <message>
+        <source>it is read-only</source>
+        <translation>таа е само за читање</translation>
+    </message>
+    <message>
+        <source>it is in use by %1</source>
+        <translation>ја користи %1</translation>
+    </message>
+    <message>
+        <source>the staged file cannot be moved: %1</source>
+        <translation>подготвената датотека не може да се премести: %1</translation>
+    </message>
+    <message>
+        <source>its folder cannot be changed: %1</source>
+        <translation>нејзината папка не може да се менува: %1</translation>
+    </message>
+    <message>
+        <source>no settings file: looked in %1</source>
+        <translation>нема датотека со поставки: барано е во %1</translation>
+    </message>
 </context>
 <context>
     <name>baza::CommandLine</name>
@@ -167,16 +199,8 @@
 <context>
     <name>dbupgrade</name>
     <message>
-        <source>Brings the databases baza and baza1 to release 19.11.04. Without an option it opens its window and upgrades when the operator clicks continue.</source>
-        <translation>Ги надградува базите baza и baza1 на изданието 19.11.04. Без опција го отвора својот прозорец и надградува кога операторот ќе кликне на „продолжи“.</translation>
-    </message>
-    <message>
         <source>Reports what an upgrade would do, one line per step, and changes nothing. Exit code 0: nothing to do; 1: something to do; 2: the server cannot be reached or read, or the account cannot see every database.</source>
         <translation>Покажува што би направила надградбата, по еден ред за секој чекор, и ништо не менува. Излезен код 0: нема ништо за правење; 1: има нешто за правење; 2: серверот не може да се достигне или да се прочита, или сметката не ги гледа сите бази.</translation>
-    </message>
-    <message>
-        <source>Upgrades without a window. Exit code 0 when the release was stamped, or the installation was already at it and nothing ran; 1 after an error, or when the upgrade was refused (the application still open, another upgrade running, an account that cannot see every database).</source>
-        <translation>Надградува без прозорец. Излезен код 0 кога изданието е запишано или кога инсталацијата веќе го има и ништо не се извршило; 1 по грешка или кога надградбата е одбиена (апликацијата е сѐ уште отворена, тече друга надградба, сметката не ги гледа сите бази).</translation>
     </message>
     <message>
         <source>--check and --run exclude each other; see dbupgrade --help</source>
@@ -253,6 +277,46 @@
     <message>
         <source>The application is still open; an upgrade would not start.</source>
         <translation>Апликацијата е сѐ уште отворена; надградбата не би започнала.</translation>
+    </message>
+    <message>
+        <source>Brings the databases baza and baza1 to release 19.11.04 and puts the staged main program file in place. Without an option it opens its window and upgrades when the operator clicks continue; Esc before that closes it, changes nothing and gives exit code 0.</source>
+        <translation>Ги надградува базите baza и baza1 на изданието 19.11.04 и ја поставува подготвената главна програмска датотека на нејзиното место. Без опција го отвора својот прозорец и надградува кога операторот ќе кликне на „продолжи“; Esc пред тоа го затвора прозорецот, ништо не менува и дава излезен код 0.</translation>
+    </message>
+    <message>
+        <source>Upgrades without a window. Exit code 0 when the release was stamped, or the installation was already at it and nothing ran; 1 after an error, or when the upgrade was refused (the application still open, another upgrade running, an account that cannot see every database, a staged main program file that is cut short or cannot replace the main one).</source>
+        <translation>Надградува без прозорец. Излезен код 0 кога изданието е запишано или кога инсталацијата веќе го има и ништо не се извршило; 1 по грешка или кога надградбата е одбиена (апликацијата е сѐ уште отворена, тече друга надградба, сметката не ги гледа сите бази, подготвената главна програмска датотека е скратена или не може да ја замени главната).</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>не може да се прочита</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>е празна</translation>
+    </message>
+    <message>
+        <source>does not start as a Windows program (&quot;MZ&quot;)</source>
+        <translation>не почнува како програма за Windows („MZ“)</translation>
+    </message>
+    <message>
+        <source>The staged main program file %1 is not a file, so it cannot replace %2. Nothing was changed.</source>
+        <translation>Подготвената главна програмска датотека %1 не е датотека, па не може да ја замени %2. Ништо не е променето.</translation>
+    </message>
+    <message>
+        <source>The staged main program file %1 %2: it is not a whole copy of the new main program, so it does not replace %3. Copy the new main program there again and start the upgrade again. Nothing was changed.</source>
+        <translation>Подготвената главна програмска датотека %1 %2: таа не е цела копија од новата главна програма, па не ја заменува %3. Ископирајте ја новата главна програма таму уште еднаш и стартувајте ја надградбата повторно. Ништо не е променето.</translation>
+    </message>
+    <message>
+        <source>The main program file %1 cannot be replaced by %2: %3. Close the main application on this PC (and any program that holds the file) and start the upgrade again. Nothing was changed.</source>
+        <translation>Главната програмска датотека %1 не може да се замени со %2: %3. Затворете ја главната апликација на овој компјутер (и секоја програма што ја држи датотеката) и стартувајте ја надградбата повторно. Ништо не е променето.</translation>
+    </message>
+    <message>
+        <source>The main application&apos;s folder %1 does not exist, so no main program file was replaced. The upgrade goes on.</source>
+        <translation>Папката на главната апликација %1 не постои, па не е заменета ниту една главна програмска датотека. Надградбата продолжува.</translation>
+    </message>
+    <message>
+        <source>The main program file %1 could not be replaced by %2: %3. Both files are as they were.</source>
+        <translation>Главната програмска датотека %1 не можеше да се замени со %2: %3. Двете датотеки се такви какви што беа.</translation>
     </message>
 </context>
 <context>
@@ -443,6 +507,18 @@
     <message>
         <source>No tariff list to load: the official 2019 list is not there (looked for %1). Put the official list there, or name a list with --data FILE, or load the generated sample list, which is not the official one, with --sample</source>
         <translation>Нема тарифна листа за вчитување: официјалната листа за 2019 ја нема (барана е %1). Ставете ја официјалната листа таму, наведете листа со --data FILE или вчитајте ја генерираната примерна листа, која не е официјалната, со --sample</translation>
+    </message>
+    <message>
+        <source>Loads without a window and without a display; messages go to standard error, never to a box. Exit code 0 when both databases are loaded (now or before); 1 after an error, a refused list or settings file, or another load running; 2 when the server cannot be reached.</source>
+        <translation>Вчитува без прозорец и без екран; пораките одат на стандардниот излез за грешки, никогаш во прозорче. Излезен код 0 кога двете бази се вчитани (сега или претходно); 1 по грешка, одбиена листа или датотека со поставки или кога тече друго вчитување; 2 кога серверот не може да се достигне.</translation>
+    </message>
+    <message>
+        <source>%1: 2019 tariff loaded</source>
+        <translation>%1: тарифата за 2019 е вчитана</translation>
+    </message>
+    <message>
+        <source>%1: 2019 tariff already loaded</source>
+        <translation>%1: тарифата за 2019 веќе беше вчитана</translation>
     </message>
 </context>
 </TS>

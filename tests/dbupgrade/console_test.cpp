@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -40,8 +41,8 @@ class CommandLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(wine / "drive_c" / "Orvena II");
-        std::ofstream(mainFile()) << "release 19.10.01";
-        std::ofstream(stagedFile()) << "release 19.11.04";
+        std::ofstream(mainFile()) << "MZ release 19.10.01";
+        std::ofstream(stagedFile()) << "MZ release 19.11.04";
     }
     void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
@@ -132,7 +133,7 @@ TEST_F(CommandLineTest, CheckBeforeAnUpgradeNamesWhatIsToDoAndChangesNothing) {
               std::vector<std::string>{});
     EXPECT_EQ(admin.rows("SELECT * FROM baza.Norma ORDER BY 1"), norma);
     EXPECT_FALSE(norma.empty());
-    EXPECT_EQ(contents(mainFile()), "release 19.10.01") << "no file replacement";
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.10.01") << "no file replacement";
     EXPECT_TRUE(fs::exists(stagedFile()));
 }
 
@@ -245,7 +246,7 @@ TEST_F(CommandLineTest, RunUpgradesWithoutAWindow) {
         summary[1], std::regex("baza1: upgraded to 19\\.11\\.04 \\([0-9]+ statements run, 2 "
                                "already in place\\)")))
         << summary[1];
-    EXPECT_EQ(contents(mainFile()), "release 19.11.04");
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.11.04");
     EXPECT_FALSE(fs::exists(stagedFile()));
     EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
     const auto once = dbupgrade::test::dumpInstallation(admin);
@@ -255,6 +256,62 @@ TEST_F(CommandLineTest, RunUpgradesWithoutAWindow) {
     ASSERT_EQ(dbupgrade::test::runUpgrade(), std::nullopt);
     EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), once),
               std::vector<std::string>{});
+}
+
+// A refused --run changes nothing, the program files included: a staged file
+// cut short, or a refusal of the live-site checks, leaves both files as they
+// were and the databases untouched.
+TEST_F(CommandLineTest, RefusedRunLeavesTheProgramFilesAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::string staged;
+        bool applicationOpen;
+        std::string errStarts;
+    };
+    const std::vector<Case> cases = {
+        {"an empty staged file", "", false,
+         "The staged main program file '" + stagedFile().string() + "' is empty: it is not a "
+         "whole copy of the new main program, so it does not replace '" +
+             mainFile().string() + "'."},
+        {"a staged file that is no program", "not a program", false,
+         "The staged main program file '" + stagedFile().string() +
+             "' does not start as a Windows program (\"MZ\")"},
+        {"the application open", "MZ release 19.11.04", true, "The application is still open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin);
+        std::ofstream(stagedFile(), std::ios::trunc) << c.staged;
+        const auto before = dbupgrade::test::dumpInstallation(admin);
+        std::unique_ptr<AdminDb> workstation;
+        if (c.applicationOpen) {
+            workstation = std::make_unique<AdminDb>();
+            workstation->exec("USE baza");
+        }
+        const Outcome run = dbupgrade({"--run"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(c.errStarts, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Nothing was changed."), std::string::npos) << run.err;
+        EXPECT_EQ(contents(mainFile()), "MZ release 19.10.01");
+        EXPECT_EQ(contents(stagedFile()), c.staged);
+        EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+                  std::vector<std::string>{});
+    }
+}
+
+// A staged program delivered after the upgrade is put in place by a --run that
+// finds the installation at the release, and nothing else runs.
+TEST_F(CommandLineTest, UpToDateRunStillPutsAStagedProgramInPlace) {
+    dbupgrade::test::loadInstallation(admin);
+    ASSERT_EQ(dbupgrade({"--run"}).exitCode, 0);
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.11.04");
+    std::ofstream(stagedFile()) << "MZ release 19.11.04 fixed";
+    const Outcome again = dbupgrade({"--run"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "baza: already at 19.11.04\nbaza1: already at 19.11.04\n");
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.11.04 fixed");
+    EXPECT_FALSE(fs::exists(stagedFile()));
 }
 
 TEST_F(CommandLineTest, RunStopsAtTheFirstErrorWithItsMessageAndOne) {
@@ -308,7 +365,7 @@ TEST_F(CommandLineTest, HelpVersionAndRefusedOptions) {
     const Outcome help = dbupgrade({"--help"});
     for (const char* option : {"--check", "--run", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    EXPECT_EQ(contents(mainFile()), "release 19.10.01") << "nothing ran";
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.10.01") << "nothing ran";
 }
 
 TEST_F(CommandLineTest, WindowWithoutDisplaySaysSoInOneLine) {
@@ -320,7 +377,7 @@ TEST_F(CommandLineTest, WindowWithoutDisplaySaysSoInOneLine) {
     ASSERT_EQ(said.size(), 1u) << window.err;
     EXPECT_NE(said[0].find("no display"), std::string::npos);
     EXPECT_NE(said[0].find("xvfb-run"), std::string::npos);
-    EXPECT_EQ(contents(mainFile()), "release 19.10.01") << "the window never opened";
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.10.01") << "the window never opened";
     EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.10.01"}}));
 }
 

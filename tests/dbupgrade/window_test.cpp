@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -207,14 +208,26 @@ TEST_F(WindowTest, ScreenshotShowsTheCyrillicMessage) {
     EXPECT_NEAR(right, QFontMetrics(label->font()).horizontalAdvance(label->text()), 3);
 }
 
-TEST_F(WindowTest, ShowingPutsTheStagedProgramInPlace) {
-    std::ofstream(files.main) << "old program";
-    std::ofstream(files.staged) << "new program";
+// Opened by mistake: showing the window replaces nothing, and Esc before the
+// click leaves it with 0, the files and the databases as they were.
+TEST_F(WindowTest, EscapeBeforeContinueLeavesEverythingAsItWas) {
+    std::ofstream(files.main) << "MZ old program";
+    std::ofstream(files.staged) << "MZ new program";
+    const auto before = dbupgrade::test::dumpInstallation(admin);
+    baza::test::CapturedReports reports;
     UpgradeWindow w(files);
     w.show();
-    EXPECT_EQ(contents(files.main), "new program");
-    EXPECT_FALSE(fs::exists(files.staged));
+    EXPECT_EQ(contents(files.main), "MZ old program");
+    EXPECT_EQ(contents(files.staged), "MZ new program");
     EXPECT_TRUE(w.findChild<QPushButton*>("LMDSpeedButton1")->isEnabled());
+    pressEscape(w);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(contents(files.main), "MZ old program");
+    EXPECT_EQ(contents(files.staged), "MZ new program");
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+              std::vector<std::string>{});
 }
 
 TEST_F(WindowTest, WithoutStagedProgramTheInstalledOneStays) {
@@ -222,28 +235,95 @@ TEST_F(WindowTest, WithoutStagedProgramTheInstalledOneStays) {
     baza::test::CapturedReports reports;
     UpgradeWindow w(files);
     w.show();
-    EXPECT_EQ(contents(files.main), "installed program");
+    w.findChild<QPushButton*>("LMDSpeedButton1")->click();
     EXPECT_TRUE(reports.empty());
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.findChild<QPushButton*>("LMDSpeedButton1")->isEnabled());
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_EQ(version(), Value("19.11.04"));
+    EXPECT_EQ(contents(files.main), "installed program");
 }
 
-TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
+TEST_F(WindowTest, ContinueReplacesTheProgramRunsTheUpgradeAndCloses) {
+    std::ofstream(files.main) << "MZ old program";
+    std::ofstream(files.staged) << "MZ new program";
     baza::test::CapturedReports reports;
     UpgradeWindow w(files);
     w.show();
-    // Neither Esc nor the window manager ends the window before the upgrade.
-    pressEscape(w);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.close());
-    EXPECT_TRUE(w.isVisible());
-
     w.findChild<QPushButton*>("LMDSpeedButton1")->click();
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.exitCode(), 0);
     EXPECT_EQ(version(), Value("19.11.04"));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));
+    EXPECT_EQ(contents(files.main), "MZ new program");
+    EXPECT_FALSE(fs::exists(files.staged));
+}
+
+// A staged file that cannot take the main file's place is refused like the
+// live-site refusals: the box names the file and why, nothing changes, and the
+// button stays for another try once the file is right.
+TEST_F(WindowTest, StagedProgramThatCannotReplaceTheMainOneIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        std::string said; // a part of the message
+    };
+    const std::vector<Case> cases = {
+        {"an empty staged file",
+         [&] {
+             std::ofstream(files.main) << "MZ old program";
+             std::ofstream(files.staged);
+         },
+         "The staged main program file '" + files.staged.string() + "' is empty"},
+        {"a staged file that is no program",
+         [&] {
+             std::ofstream(files.main) << "MZ old program";
+             std::ofstream(files.staged) << "<html>404</html>";
+         },
+         "' does not start as a Windows program (\"MZ\")"},
+        {"a main file that cannot be replaced",
+         [&] {
+             fs::create_directories(files.main / "inside");
+             std::ofstream(files.staged) << "MZ new program";
+         },
+         "The main program file '" + files.main.string() + "' cannot be replaced by '" +
+             files.staged.string() + "': it is a folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin);
+        fs::remove_all(files.main);
+        fs::remove_all(files.staged);
+        c.setUp();
+        const auto mainBefore = contents(files.main);
+        const auto stagedBefore = contents(files.staged);
+        const auto before = dbupgrade::test::dumpInstallation(admin);
+        baza::test::CapturedReports reports;
+        UpgradeWindow w(files);
+        w.show();
+        auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
+        button->click();
+        const std::string said = reports.only();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("Nothing was changed."), std::string::npos) << said;
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(contents(files.main), mainBefore);
+        EXPECT_EQ(contents(files.staged), stagedBefore);
+        EXPECT_TRUE(fs::exists(files.main));
+        EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+                  std::vector<std::string>{});
+
+        // With a whole staged program in a replaceable place, the same window upgrades.
+        fs::remove_all(files.main);
+        std::ofstream(files.main) << "MZ old program";
+        std::ofstream(files.staged) << "MZ new program";
+        reports.clear();
+        button->click();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_EQ(w.exitCode(), 0);
+        EXPECT_EQ(contents(files.main), "MZ new program");
+        EXPECT_EQ(version(), Value("19.11.04"));
+    }
 }
 
 TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
@@ -360,6 +440,8 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         auto other = std::make_unique<AdminDb>();
         for (const std::string& statement : c.statements)
             other->exec(statement);
+        std::ofstream(files.main) << "MZ old program";
+        std::ofstream(files.staged) << "MZ new program";
         baza::test::CapturedReports reports;
         UpgradeWindow w(files);
         w.show();
@@ -367,6 +449,8 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         button->click();
         const std::string said = reports.only();
         EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(contents(files.main), "MZ old program") << "nothing replaced on a refusal";
+        EXPECT_EQ(contents(files.staged), "MZ new program");
         EXPECT_NE(said.find(c.names), std::string::npos) << said;
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(button->isEnabled());
@@ -382,6 +466,8 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.exitCode(), 0);
         EXPECT_EQ(version(), Value("19.11.04"));
+        EXPECT_EQ(contents(files.main), "MZ new program");
+        EXPECT_FALSE(fs::exists(files.staged));
     }
 }
 
