@@ -1,6 +1,7 @@
 #include "console_commands.h"
 
 #include "release.h"
+#include "upgrade_progress.h"
 #include "upgrade_check.h"
 #include "upgrade_run.h"
 #include "upgrade_sequence.h"
@@ -28,6 +29,27 @@ int checkCommand(std::ostream& out, std::ostream& err) {
     }
 }
 
+namespace {
+
+// A line on the console as each step ends, so that a roll-out's log shows how
+// far the run got.
+class StepLines : public SequenceObserver {
+  public:
+    explicit StepLines(std::ostream& out) : out_(out) {}
+    void statementStarting(const std::string&, int, std::string_view) override {}
+    void statementEnded(const std::string&, int, std::string_view, double, unsigned long long,
+                        int) override {}
+    void stepEnded(const std::string& database, int position, std::string_view component,
+                   double seconds, int ran) override {
+        out_ << stepLine(database, position, component, seconds, ran) << std::endl;
+    }
+
+  private:
+    std::ostream& out_;
+};
+
+} // namespace
+
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
         UpgradeSession session;
@@ -39,7 +61,8 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
             out << alreadyAtText(run.databases()).shown() << std::flush;
             return 0;
         }
-        const auto passes = run.upgrade();
+        StepLines lines(out);
+        const auto passes = run.upgrade(&lines);
         using baza::translate;
         for (const PassResult& pass : passes)
             out << translate("dbupgrade", "%1: upgraded to %2 (%3, %4)")

@@ -65,6 +65,9 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
     components.mainConnection().switchDatabase("baza");
     components.query("ver").close();
     databases_.clear();
+    plannedStatements_ = 0;
+    for (const StepReport& step : report.steps)
+        plannedStatements_ += static_cast<int>(step.statements.size());
     for (const StepReport& step : report.steps)
         if (databases_.empty() || databases_.back() != step.database)
             databases_.push_back(step.database);
@@ -145,14 +148,14 @@ void UpgradeRun::requireNoOtherSessions() {
                                          "the upgrade again. Nothing was changed."));
 }
 
-std::vector<PassResult> UpgradeRun::upgrade() {
+std::vector<PassResult> UpgradeRun::upgrade(SequenceObserver* observer) {
     if (!ready_)
         throw std::logic_error("the upgrade was not prepared");
     ready_ = false;
     replaceMainProgram();
     std::vector<PassResult> passes;
     try {
-        passes = UpgradeSequence(session_.components(), std::string(kRelease)).run();
+        passes = UpgradeSequence(session_.components(), std::string(kRelease), observer).run();
     } catch (const StepError& error) {
         if (error.code() == baza::server_error::kLockWaitTimeout)
             raiseWithHolders(error);

@@ -72,12 +72,15 @@ class UpgradeRun {
     bool replaceMainProgram();
     // The databases of the installation, as prepare() found them.
     const std::vector<std::string>& databases() const { return databases_; }
+    // The statements the upgrade will run over both databases, as the check
+    // of prepare() counted them.
+    int plannedStatements() const { return plannedStatements_; }
 
     // The main program file replaced, then the sequence and the stamp;
     // prepare() must have said Ready. A failed replacement raises
     // ProgramFileError before any statement; a failed step leaves as StepError; one that ended a wait for a lock also names the
     // table and the sessions on the databases.
-    std::vector<PassResult> upgrade();
+    std::vector<PassResult> upgrade(SequenceObserver* observer = nullptr);
 
     // How long other sessions on the databases may take to go away before the
     // upgrade is refused: a run that just lost the named lock, or a connection
@@ -97,6 +100,7 @@ class UpgradeRun {
     StagedProgram staged_ = StagedProgram::Missing;
     std::unique_ptr<baza::ServerLock> lock_;
     std::vector<std::string> databases_;
+    int plannedStatements_ = 0;
     bool ready_ = false;
 };
 
