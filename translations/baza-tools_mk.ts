@@ -197,6 +197,13 @@
     </message>
 </context>
 <context>
+    <name>baza::WindowWaiter</name>
+    <message>
+        <source>The work is still running; the window cannot be closed until it has finished.</source>
+        <translation>Работата сѐ уште трае; прозорецот не може да се затвори додека таа не заврши.</translation>
+    </message>
+</context>
+<context>
     <name>dbupgrade</name>
     <message>
         <source>Reports what an upgrade would do, one line per step, and changes nothing. Exit code 0: nothing to do; 1: something to do; 2: the server cannot be reached or read, or the account cannot see every database.</source>
