@@ -55,11 +55,12 @@ void requireTemporaryTables(Connection& connection, const std::vector<std::strin
             if (error.code() != kDatabaseAccessDenied)
                 throw;
             const std::string account = currentAccount(connection);
-            throw DbError("The account " + account + " may not create temporary tables in " +
-                          database +
-                          ", which this program needs for its work. It needs the CREATE "
-                          "TEMPORARY TABLES privilege (GRANT CREATE TEMPORARY TABLES ON " +
-                          database + ".* TO " + account + ").");
+            throw DbError(translate("baza", "The account %1 may not create temporary tables in "
+                                            "%2, which this program needs for its work. It "
+                                            "needs the CREATE TEMPORARY TABLES privilege (GRANT "
+                                            "CREATE TEMPORARY TABLES ON %2.* TO %1).")
+                              .arg(account)
+                              .arg(database));
         }
         Statement(connection, "qryTemporaryTables", {"DROP TEMPORARY TABLE " + table}).execute();
     }
