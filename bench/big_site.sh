@@ -2,7 +2,7 @@
 # A big site's upgrade, timed. Grows the pre-release installation of the test
 # fixtures (baza, baza1 and test) to N rows in each large table, with firm
 # names as a site types them: 404 registered firms, about sqrt(N) distinct
-# typed names of which 40 % are variants of registered ones (a beginning, other
+# typed names of which 60 % are variants of registered ones (a beginning, other
 # case, trailing blanks, the name itself) and the rest firms not registered.
 # Everything derives from SEED, so that runs are comparable.
 #
@@ -48,7 +48,7 @@ names() {
     }
     m = 0
     while (m < typed) {
-      if (rand() < 0.4) {
+      if (rand() < 0.6) {
         name = registered[int(rand() * 404) + 1]
         r = rand()
         if (r < 0.3) name = substr(name, 1, int(length(name) * (0.4 + rand() * 0.5)))
@@ -115,7 +115,8 @@ checksum() {
 }
 
 # The statements an upgrade sends that alter a table, from the general log of
-# one run, with the switch to baza1 between the two databases.
+# one run, with the switch to baza1 between the two databases, in a session
+# without strict mode as the program's.
 alters() {
   local wine
   wine=$(mktemp -d)
@@ -129,7 +130,8 @@ alters() {
                 WHERE (command_type='Init DB' AND argument IN ('baza', 'baza1'))
                    OR (command_type IN ('Query', 'Execute') AND argument LIKE 'ALTER TABLE%'
                        AND argument NOT LIKE '%general_log%')
-                ORDER BY event_time" | sed '1i USE baza;'
+                ORDER BY event_time" |
+    sed "1i SET SESSION sql_mode=REPLACE(REPLACE(@@sql_mode,'STRICT_TRANS_TABLES',''),'STRICT_ALL_TABLES','');\nUSE baza;"
   sql -e "TRUNCATE mysql.general_log"
 }
 
