@@ -1,6 +1,7 @@
 #include "settings_lookup.h"
 
 #include "db_error.h"
+#include "own_text.h"
 #include "system_paths.h"
 
 #include <filesystem>
@@ -19,7 +20,7 @@ std::string noSettingsFileNote(const ConnectionSettings& settings,
             return {};
         looked += (looked.empty() ? "" : ", ") + file;
     }
-    return "no settings file: looked in " + looked;
+    return translate("baza", "no settings file: looked in %1").arg(looked).shown();
 }
 
 std::string noSettingsFileNote(const ConnectionSettings& settings) {
@@ -45,10 +46,13 @@ std::optional<std::string> clientOptionFile(const ConnectionSettings& settings) 
     std::string all;
     for (const std::string& file : present)
         all += (all.empty() ? "'" : ", '") + file + "'";
-    throw DbError("There are several settings files (" + all + "), and '" + unreachable.front() +
-                  "' cannot be read by the MySQL client along with the others: its path has "
-                  "letters that this system's code page for non-Unicode programs lacks. Keep "
-                  "one settings file, or name the one to use with BAZA_TOOLS_CONFIG");
+    throw DbError(translate("baza", "There are several settings files (%1), and '%2' cannot be "
+                                    "read by the MySQL client along with the others: its path "
+                                    "has letters that this system's code page for non-Unicode "
+                                    "programs lacks. Keep one settings file, or name the one to "
+                                    "use with BAZA_TOOLS_CONFIG")
+                      .arg(all)
+                      .arg(unreachable.front()));
 }
 
 } // namespace baza

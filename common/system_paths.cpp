@@ -1,6 +1,7 @@
 #include "system_paths.h"
 
 #include "db_error.h"
+#include "own_text.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -87,11 +88,12 @@ std::string clientFilePath(const std::string& utf8Path) {
             if (const auto narrow = inCodePage(std::wstring(buffer.data(), m)))
                 return *narrow;
     }
-    throw DbError("The settings file '" + shownPath(pathFromUtf8(utf8Path)) +
-                  "' cannot be handed to the MySQL client: its path has letters that this "
-                  "system's code page for non-Unicode programs lacks, and no short (8.3) name. "
-                  "Keep the settings in a folder whose name has Latin letters only, and name "
-                  "it with BAZA_TOOLS_CONFIG");
+    throw DbError(translate("baza", "The settings file '%1' cannot be handed to the MySQL "
+                                    "client: its path has letters that this system's code page "
+                                    "for non-Unicode programs lacks, and no short (8.3) name. "
+                                    "Keep the settings in a folder whose name has Latin letters "
+                                    "only, and name it with BAZA_TOOLS_CONFIG")
+                      .arg(shownPath(pathFromUtf8(utf8Path))));
 }
 
 bool clientReadsAsItIs(const std::string& utf8Path) {

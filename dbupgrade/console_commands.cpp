@@ -1,6 +1,7 @@
 #include "console_commands.h"
 
 #include "release.h"
+#include "upgrade_progress.h"
 #include "upgrade_check.h"
 #include "upgrade_run.h"
 #include "upgrade_sequence.h"
@@ -20,13 +21,34 @@ int checkCommand(std::ostream& out, std::ostream& err) {
         baza::requireSeesEveryDatabase(session.mainConnection());
         const CheckReport report = checkUpgrade(session.components());
         out << formatCheckReport(report) << std::flush;
-        err << openApplicationReport(session) << std::flush;
+        err << openApplicationReport(session).shown() << std::flush;
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
         err << baza::withClosingDot(error.what()) << std::endl;
         return 2;
     }
 }
+
+namespace {
+
+// A line on the console as each step ends, so that a roll-out's log shows how
+// far the run got.
+class StepLines : public SequenceObserver {
+  public:
+    explicit StepLines(std::ostream& out) : out_(out) {}
+    void statementStarting(const std::string&, int, std::string_view) override {}
+    void statementEnded(const std::string&, int, std::string_view, double, unsigned long long,
+                        int) override {}
+    void stepEnded(const std::string& database, int position, std::string_view component,
+                   double seconds, int ran) override {
+        out_ << stepLine(database, position, component, seconds, ran) << std::endl;
+    }
+
+  private:
+    std::ostream& out_;
+};
+
+} // namespace
 
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
@@ -36,13 +58,22 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
         const UpgradeRun::Prepared prepared = run.prepare();
         run.replaceMainProgram();
         if (prepared == UpgradeRun::Prepared::UpToDate) {
-            out << alreadyAtText(run.databases()) << std::flush;
+            out << alreadyAtText(run.databases()).shown() << std::flush;
             return 0;
         }
-        const auto passes = run.upgrade();
+        StepLines lines(out);
+        const auto passes = run.upgrade(&lines);
+        using baza::translate;
         for (const PassResult& pass : passes)
-            out << pass.database << ": upgraded to " << kRelease << " (" << pass.statementsRun
-                << " statements run, " << pass.alreadyInPlace << " already in place)\n";
+            out << translate("dbupgrade", "%1: upgraded to %2 (%3, %4)")
+                       .arg(pass.database)
+                       .arg(std::string(kRelease))
+                       .arg(translate("dbupgrade", "%n statements run", nullptr,
+                                      pass.statementsRun))
+                       .arg(translate("dbupgrade", "%n already in place", nullptr,
+                                      pass.alreadyInPlace))
+                       .shown()
+                << "\n";
         out << std::flush;
         return 0;
     } catch (const std::exception& error) {

@@ -14,6 +14,7 @@
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
+#include <own_text.h>
 #include <server_lock.h>
 #include <server_sessions.h>
 
@@ -36,7 +37,13 @@ const std::vector<std::string>& upgradedDatabases();
 // again once the reason is gone. The text says why.
 class Refusal : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit Refusal(const baza::OwnText& text)
+        : std::runtime_error(text.shown()), english_(text.english()) {}
+    // The text in English, for logs.
+    const std::string& english() const { return english_; }
+
+  private:
+    std::string english_;
 };
 
 class UpgradeRun {
@@ -65,12 +72,15 @@ class UpgradeRun {
     bool replaceMainProgram();
     // The databases of the installation, as prepare() found them.
     const std::vector<std::string>& databases() const { return databases_; }
+    // The statements the upgrade will run over both databases, as the check
+    // of prepare() counted them.
+    int plannedStatements() const { return plannedStatements_; }
 
     // The main program file replaced, then the sequence and the stamp;
     // prepare() must have said Ready. A failed replacement raises
     // ProgramFileError before any statement; a failed step leaves as StepError; one that ended a wait for a lock also names the
     // table and the sessions on the databases.
-    std::vector<PassResult> upgrade();
+    std::vector<PassResult> upgrade(SequenceObserver* observer = nullptr);
 
     // How long other sessions on the databases may take to go away before the
     // upgrade is refused: a run that just lost the named lock, or a connection
@@ -78,6 +88,7 @@ class UpgradeRun {
     static constexpr std::chrono::milliseconds kSessionGrace{3000};
 
   private:
+    void requireTemporaryTables();
     void takeLock();
     void checkProgramFiles();
     void requireNoOtherSessions();
@@ -90,17 +101,18 @@ class UpgradeRun {
     StagedProgram staged_ = StagedProgram::Missing;
     std::unique_ptr<baza::ServerLock> lock_;
     std::vector<std::string> databases_;
+    int plannedStatements_ = 0;
     bool ready_ = false;
 };
 
 // "baza: already at 19.11.04", one line per database, each ending with "\n".
-std::string alreadyAtText(const std::vector<std::string>& databases);
+baza::OwnText alreadyAtText(const std::vector<std::string>& databases);
 
 // The sessions, one indented line each, after a line saying what they are.
-std::string sessionsText(const std::vector<baza::ServerSession>& sessions);
+baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions);
 
 // The sessions of others on the databases of the upgrade, for --check: empty
 // when there are none; a line saying so when the account cannot see them.
-std::string openApplicationReport(UpgradeSession& session);
+baza::OwnText openApplicationReport(UpgradeSession& session);
 
 } // namespace dbupgrade

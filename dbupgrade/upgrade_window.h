@@ -1,9 +1,11 @@
-// The upgrade window: a message, a progress bar that never moves and the
-// continue button that, after the checks, puts the staged main program file in
-// place, runs the upgrade and closes the window when it is done.
+// The upgrade window: a message, a progress bar that counts the statements of
+// the upgrade as they run, and the continue button that, after the checks,
+// puts the staged main program file in place, runs the upgrade and closes the
+// window when it is done.
 #pragma once
 
 #include "program_files.h"
+#include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
 #include <QWidget>
@@ -18,7 +20,7 @@ class QPushButton;
 namespace dbupgrade {
 
 // Object name `Form1`; its controls carry their component names as object names.
-class UpgradeWindow : public QWidget {
+class UpgradeWindow : public QWidget, private SequenceObserver {
     Q_OBJECT
   public:
     // Builds the controls, then connects MyConnection1 to `baza`; a failure
@@ -51,6 +53,14 @@ class UpgradeWindow : public QWidget {
 
     void upgrade();
     void showStarted(bool started);
+    // pb1: empty until the checks have passed, then the statements of the run.
+    void resetProgress();
+    void statementStarting(const std::string& database, int position,
+                           std::string_view component) override;
+    void statementEnded(const std::string& database, int position, std::string_view component,
+                        double seconds, unsigned long long rows, int counted) override;
+    void stepEnded(const std::string& database, int position, std::string_view component,
+                   double seconds, int ran) override;
     bool mayClose() const;
 
     ProgramFiles files_;

@@ -95,7 +95,7 @@ TEST_F(CommandLineTest, CheckBeforeAnUpgradeNamesWhatIsToDoAndChangesNothing) {
                     {"baza", 4, "baza\t4\tpending\tizjava_p\talterprofakturi"},
                     {"baza", 6, "baza\t6\tpending\tci1014\tci"},
                     {"baza", 10, "baza\t10\tpending\tol_u\talterupravitel alterol"},
-                    {"baza", 19, "baza\t19\talways\t-\tqStranski qFirmi AlterS"},
+                    {"baza", 19, "baza\t19\talways\t-\tqStranski qFirmi AlterSJoin"},
                     {"baza", 25,
                      "baza\t25\tpending\tqryOperacii\tcmdOperacii cmdOperaciiNalozi cmdNaloziOpis "
                      "InsertOperacii"},
@@ -235,8 +235,26 @@ TEST_F(CommandLineTest, RunUpgradesWithoutAWindow) {
     const Outcome run = dbupgrade({"--run"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const auto summary = dbupgrade::test::lines(run.out);
-    ASSERT_EQ(summary.size(), 2u) << run.out;
+    auto summary = dbupgrade::test::lines(run.out);
+    // A line per step as it ends, `baza` then `baza1` (which has no step 2),
+    // then the two final lines.
+    ASSERT_EQ(summary.size(), 27u + 26u + 2u) << run.out;
+    const std::regex stepLine("(baza1?), step ([0-9]+) \\(([A-Za-z0-9_]+)\\): (in place, )?"
+                              "[0-9]+\\.[0-9][0-9] s");
+    std::vector<std::string> where;
+    for (size_t i = 0; i < 27 + 26; ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(summary[i], m, stepLine)) << summary[i];
+        where.push_back(m[1].str() + " " + m[2].str());
+    }
+    EXPECT_EQ(where.front(), "baza 1");
+    EXPECT_EQ(where[26], "baza 27");
+    EXPECT_EQ(where[27], "baza1 1");
+    EXPECT_EQ(where[28], "baza1 3");
+    EXPECT_EQ(where.back(), "baza1 27");
+    EXPECT_EQ(summary[0].rfind("baza, step 1 (truncnorma): ", 0), 0u) << summary[0];
+    EXPECT_EQ(summary[18].rfind("baza, step 19 (qStranski): ", 0), 0u) << summary[18];
+    summary.erase(summary.begin(), summary.begin() + 27 + 26);
     EXPECT_TRUE(std::regex_match(
         summary[0], std::regex("baza: upgraded to 19\\.11\\.04 \\([0-9]+ statements run, 0 "
                                "already in place\\)")))
@@ -319,12 +337,16 @@ TEST_F(CommandLineTest, RunStopsAtTheFirstErrorWithItsMessageAndOne) {
         const char* setup;
         std::string message; // with the "." rule of the error box
         Value baza1Operacii;
+        size_t stepsEnded;         // the console's lines, one per step before the failing one
+        std::string lastStepEnded; // the start of the last of them
     };
     const std::vector<Case> cases = {
         {"ALTER TABLE baza.fakturi DROP COLUMN izjava",
-         "baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'\n", "0"},
+         "baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'\n", "0", 4,
+         "baza, step 4 (alterprofakturi): "},
         {"DROP TABLE baza1.ima7l",
-         "baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist.\n", "19"},
+         "baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist.\n", "19", 27 + 24,
+         "baza1, step 25 ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);
@@ -333,7 +355,9 @@ TEST_F(CommandLineTest, RunStopsAtTheFirstErrorWithItsMessageAndOne) {
         const Outcome run = dbupgrade({"--run"});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, c.message);
-        EXPECT_EQ(run.out, "");
+        const auto ended = dbupgrade::test::lines(run.out);
+        ASSERT_EQ(ended.size(), c.stepsEnded) << run.out;
+        EXPECT_EQ(ended.back().rfind(c.lastStepEnded, 0), 0u) << ended.back();
         EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.10.01"}}));
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), c.baza1Operacii);
     }

@@ -9,6 +9,7 @@
 #include <error_report.h>
 #include <information_box.h>
 #include <upgrade_window.h>
+#include <window_waiter.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -126,7 +131,7 @@ TEST_F(WindowTest, ControlsTextsAndPlaces) {
     auto* pb1 = w.findChild<QProgressBar*>("pb1");
     ASSERT_NE(pb1, nullptr);
     EXPECT_TRUE(pb1->isTextVisible());
-    EXPECT_EQ(pb1->text(), "dfhsdfhsh");
+    EXPECT_EQ(pb1->text(), "") << "empty before the click";
     EXPECT_EQ(pb1->value(), pb1->minimum());
     // Lowered: money green along the top and left edges only.
     {
@@ -584,3 +589,107 @@ TEST_F(WindowTest, NoWindowWithoutConnection) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether a session other than `except` waits for a table lock.
+bool someoneWaitsForATable(AdminDb& admin, unsigned long long except) {
+    return admin
+               .scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE state LIKE "
+                       "'Waiting for table%' AND id<>" +
+                       std::to_string(except))
+               .value_or("0") != "0";
+}
+
+// Counts the input events that reach a widget.
+class InputCounter : public QObject {
+  public:
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// Another session holds `sbroj`, so the upgrade's ALTER of it waits. Meanwhile
+// the window goes on handling its events: a timer of the test keeps firing, the
+// window repaints, input does not reach it, and a close request from the window
+// system is refused with a word. Once the table is let go, the upgrade ends as
+// it would have, and the window closes by itself.
+TEST_F(WindowTest, WindowAnswersWhileAStatementWaitsForAnotherSession) {
+    baza::test::CapturedReports reports;
+    AdminDb holder;
+    holder.exec("LOCK TABLES baza.sbroj WRITE");
+    const auto holderId = std::stoull(*holder.scalar("SELECT CONNECTION_ID()"));
+
+    UpgradeWindow w(files);
+    w.show();
+    auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
+    InputCounter input;
+    w.installEventFilter(&input);
+    button->installEventFilter(&input);
+
+    int ticksWhileHeld = 0;
+    bool closeAccepted = true;
+    bool visibleAfterClose = false;
+    QString notice;
+    QImage duringTheWait;
+    QString barText;
+    int barValue = -1;
+    int barChunk = -1;
+    bool released = false;
+    auto* pb1 = w.findChild<QProgressBar*>("pb1");
+    const QColor chunk(0x3C, 0x9A, 0x3C);
+    const int chunkBefore = pixelsOf(pb1, chunk);
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (released || !someoneWaitsForATable(admin, holderId))
+            return;
+        ++ticksWhileHeld;
+        if (ticksWhileHeld == 1) {
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QTest::mouseClick(button, Qt::LeftButton);
+            closeAccepted = w.windowHandle()->close();
+            visibleAfterClose = w.isVisible();
+            if (auto* label = w.findChild<QLabel*>("closeRefused"))
+                notice = label->isVisible() ? label->text() : QString();
+        }
+        if (ticksWhileHeld == 10) {
+            duringTheWait = w.grab().toImage();
+            duringTheWait.save(QDir::temp().filePath("dbupgrade-mid-run.png"));
+            barText = pb1->text();
+            barValue = pb1->value();
+            barChunk = pixelsOf(pb1, chunk);
+            holder.exec("UNLOCK TABLES");
+            released = true;
+        }
+    });
+    probe.start();
+    button->click();
+    probe.stop();
+
+    EXPECT_TRUE(released) << "the statement never waited, or the window never answered";
+    EXPECT_EQ(ticksWhileHeld, 10);
+    EXPECT_FALSE(closeAccepted);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_EQ(notice, baza::closeRefusedText());
+    EXPECT_EQ(input.count, 0) << "input during the wait reached the window";
+    EXPECT_FALSE(duringTheWait.isNull());
+    // The bar counts the statements of the run: at the ALTER of sbroj, step 16
+    // of the baza pass, some are done and most are still to come.
+    EXPECT_EQ(barText, "baza · 16 / 27 · AlterSbroj");
+    EXPECT_GT(barValue, 10);
+    EXPECT_LT(barValue, pb1->maximum() / 2);
+    EXPECT_EQ(chunkBefore, 0);
+    EXPECT_GT(barChunk, 100) << "the moved bar is drawn";
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(w.isVisible()) << "the upgrade ends and closes the window";
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_EQ(version(), Value("19.11.04"));
+}
