@@ -34,11 +34,11 @@ void requireSeesEveryDatabase(Connection& connection) {
     if (hasGlobalPrivilege(connection, "SHOW DATABASES"))
         return;
     const std::string account = currentAccount(connection);
-    throw DbError("The account " + account +
-                  " cannot list every database on the server, so databases it cannot see "
-                  "would be left unchanged. It needs the SHOW DATABASES privilege "
-                  "(GRANT SHOW DATABASES ON *.* TO " +
-                  account + ").");
+    throw DbError(translate("baza", "The account %1 cannot list every database on the server, "
+                                    "so databases it cannot see would be left unchanged. It "
+                                    "needs the SHOW DATABASES privilege (GRANT SHOW DATABASES "
+                                    "ON *.* TO %1).")
+                      .arg(account));
 }
 
 } // namespace baza

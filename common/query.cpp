@@ -40,6 +40,10 @@ void Query::fail(const std::string& what) const {
     throw DbError(name() + ": " + what);
 }
 
+void Query::fail(const OwnText& what) const {
+    throw DbError(OwnText(name() + ": ") + what);
+}
+
 void Query::requireOpen() const {
     if (!open_)
         fail("Cannot perform this operation on a closed dataset");
@@ -278,7 +282,7 @@ std::string Query::tableName() const {
     for (const FieldInfo& f : fields_)
         if (!f.table.empty())
             return (f.database.empty() ? "" : quoteName(f.database) + ".") + quoteName(f.table);
-    fail("Cannot apply updates: the query reads no table");
+    fail(translate("baza", "Cannot apply updates: the query reads no table"));
 }
 
 std::vector<int> Query::writableFields() const {
@@ -539,7 +543,7 @@ void Query::writeChange(Row& row) {
         if (send("UPDATE " + table + " SET " + set + where + limit, params, row) == 0) {
             if (checked)
                 refuseChanged();
-            fail("Update failed: the record was not found on the server");
+            fail(translate("baza", "Update failed: the record was not found on the server"));
         }
         return;
     }
