@@ -6,6 +6,8 @@
 #include "test_helpers.h"
 
 #include <captured_reports.h>
+#include <language.h>
+#include <scoped_environment.h>
 #include <persons_grid.h>
 #include <persons_list.h>
 #include <persons_model.h>
@@ -43,11 +45,18 @@ void typeInto(QWidget* target, const QString& text) {
 
 class BusySiteWindowTest : public ::testing::Test {
   protected:
+    // In Macedonian, as the operator sees it.
     void SetUp() override {
+        language = std::make_unique<baza::test::ScopedEnvironment>("LANG", "mk_MK.UTF-8");
+        ASSERT_EQ(baza::installLanguage(), "mk");
         loadPersons(admin);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override {
+        form.reset();
+        language.reset();
+        baza::installLanguage();
+    }
 
     void start() {
         form = std::make_unique<PersonsWindow>(baza::test::scratchSettings());
@@ -93,6 +102,7 @@ class BusySiteWindowTest : public ::testing::Test {
     baza::test::CapturedReports reports;
     QTemporaryDir settingsDir;
     std::unique_ptr<PersonsWindow> form;
+    std::unique_ptr<baza::test::ScopedEnvironment> language;
 };
 
 } // namespace
@@ -226,8 +236,8 @@ TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNa
         EXPECT_GE(waited, std::chrono::seconds(kLockWaitSeconds) - std::chrono::milliseconds(100));
         EXPECT_LT(waited, std::chrono::seconds(4 * kLockWaitSeconds));
         EXPECT_TRUE(text.starts_with("Табелата lica ја држи друга сесија подолго од 5 s, па "
-                                     "записот запре.\nНова\nСесии на baza:\n  user "
-                                     "'root' from 'localhost', database baza"))
+                                     "записот запре.\nНова\nСесии на baza:\n  корисник "
+                                     "'root' од 'localhost', база baza"))
             << text;
         EXPECT_TRUE(text.ends_with("притиснете „запиши“ повторно.")) << text;
         EXPECT_EQ(grid()->currentIndex().row(), 4) << "the new person, the first change";
