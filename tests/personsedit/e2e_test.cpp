@@ -3,6 +3,7 @@
 #include "test_helpers.h"
 
 #include <persons_list.h>
+#include <scoped_environment.h>
 #include <xvfb_display.h>
 
 #include <gtest/gtest.h>
@@ -208,6 +209,8 @@ TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
     loadPersons(admin);
     const std::string display = x.display();
 
+    // In Macedonian, as the operator reads the box.
+    const baza::test::ScopedEnvironment language("LANG", "mk_MK.UTF-8");
     const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
     const std::string window = x.waitForWindow("ЛИЦА", 20);
     ASSERT_FALSE(window.empty());
