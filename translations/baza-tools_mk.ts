@@ -180,6 +180,10 @@
         <source>no settings file: looked in %1</source>
         <translation>нема датотека со поставки: барано е во %1</translation>
     </message>
+    <message>
+        <source>The account %1 may not create temporary tables in %2, which this program needs for its work. It needs the CREATE TEMPORARY TABLES privilege (GRANT CREATE TEMPORARY TABLES ON %2.* TO %1).</source>
+        <translation>Сметката %1 не смее да создава привремени табели во %2, а тоа му треба на програмот за неговата работа. Ѝ треба привилегијата CREATE TEMPORARY TABLES (GRANT CREATE TEMPORARY TABLES ON %2.* TO %1).</translation>
+    </message>
 </context>
 <context>
     <name>baza::CommandLine</name>
