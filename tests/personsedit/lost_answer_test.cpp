@@ -204,3 +204,24 @@ TEST(LostAnswer, ChangeOrDeleteWhoseAnswerIsLostIsDoneOnce) {
                   std::to_string(std::stoi(before) - (std::string(c.event) == "DELETE")));
     }
 }
+
+// The id a new person claimed is taken by another workstation before the
+// person is written (the first save refused the person for a value): the next
+// save claims the next free id, and the other person's row stays theirs.
+TEST(LostAnswer, ClaimedIdTakenMeanwhileIsClaimedAnew) {
+    baza::test::AdminDb admin;
+    loadPersons(admin);
+    PersonsList list(baza::test::scratchSettings());
+    list.openAndStartNew();
+    list.setFieldText(list.currentRow(), kIme, "Нова");
+    list.setFieldText(list.currentRow(), kStatus, "оператор на царинската служба");
+    EXPECT_NE(errorOf([&] { list.save(); }), "") << "too long a status";
+    admin.exec("INSERT INTO baza.lica (ime) VALUES ('Друга')");
+    const Value taken = admin.scalar("SELECT id FROM baza.lica WHERE ime='Друга'");
+    ASSERT_EQ(taken, "7") << "the id the new person had claimed";
+
+    list.setFieldText(list.currentRow(), kStatus, "оператор");
+    EXPECT_EQ(errorOf([&] { list.save(); }), "");
+    EXPECT_EQ(admin.rows("SELECT id, ime, status FROM baza.lica WHERE id>6 ORDER BY id"),
+              (Rows{{"7", "Друга", {}}, {"8", "Нова", "оператор"}}));
+}
