@@ -1,5 +1,7 @@
 #include "persons_window.h"
 
+#include "connection_advice.h"
+
 #include "db_edit.h"
 #include "discard_question.h"
 #include "persons_grid.h"
@@ -30,6 +32,8 @@ QFont tahoma(int pixels) {
 PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
     : QWidget(parent), list_(std::make_unique<PersonsList>(std::move(settings))),
       model_(std::make_unique<PersonsModel>(*list_)) {
+    baza::setClientErrorAdvice(
+        [this](baza::ClientTrouble trouble) { return connectionAdvice(trouble, list_->isOpen()); });
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("ЛИЦА"));
     // 920 x 323 outside, under the usual Windows frame.
@@ -50,6 +54,7 @@ PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
 }
 
 PersonsWindow::~PersonsWindow() {
+    baza::setClientErrorAdvice({});
     // The controls go before the model and the list they show.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }

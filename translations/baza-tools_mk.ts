@@ -325,12 +325,48 @@
         <source>The main program file %1 could not be replaced by %2: %3. Both files are as they were.</source>
         <translation>Главната програмска датотека %1 не можеше да се замени со %2: %3. Двете датотеки се такви какви што беа.</translation>
     </message>
+    <message>
+        <source>The server cannot be reached: start it (or correct the server in the settings file) and start the upgrade again. The steps already done stay done, and the next run goes on from there.</source>
+        <translation>Серверот не е достапен: стартувајте го (или поправете го серверот во датотеката со поставки) и стартувајте ја надградбата повторно. Чекорите што се веќе направени остануваат направени, а следното извршување продолжува од таму.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost. The steps already done stay done: start the upgrade again once the server runs, and it goes on from where this run stopped.</source>
+        <translation>Врската со серверот е прекината. Чекорите што се веќе направени остануваат направени: стартувајте ја надградбата повторно кога серверот ќе работи, и таа ќе продолжи од таму каде што запре ова извршување.</translation>
+    </message>
+    <message>
+        <source>The server refused the account or its password: correct them in the settings file and start the upgrade again. The steps already done stay done, and the next run goes on from there.</source>
+        <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки и стартувајте ја надградбата повторно. Чекорите што се веќе направени остануваат направени, а следното извршување продолжува од таму.</translation>
+    </message>
 </context>
 <context>
     <name>personsedit</name>
     <message>
         <source>Edits the persons (lica) of the database baza: the users of the main application.</source>
         <translation>Ги уредува лицата (lica) во базата baza: корисниците на главната апликација.</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached. Your changes are kept in the window: press &quot;запиши&quot; again once the server runs.</source>
+        <translation>Серверот не е достапен. Вашите промени се чуваат во прозорецот: притиснете „запиши“ повторно кога серверот ќе работи.</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached: start it (or correct the server in the settings file), then close this program and start it again.</source>
+        <translation>Серверот не е достапен: стартувајте го (или поправете го серверот во датотеката со поставки), потоа затворете ја оваа програма и стартувајте ја повторно.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost. Your changes are kept in the window: press &quot;запиши&quot; again to save them.</source>
+        <translation>Врската со серверот е прекината. Вашите промени се чуваат во прозорецот: притиснете „запиши“ повторно за да се запишат.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost: close this program and start it again once the server runs.</source>
+        <translation>Врската со серверот е прекината: затворете ја оваа програма и стартувајте ја повторно кога серверот ќе работи.</translation>
+    </message>
+    <message>
+        <source>The server refused the account or its password. Your changes are kept in the window: correct the settings file, then press &quot;запиши&quot; again.</source>
+        <translation>Серверот ја одби сметката или нејзината лозинка. Вашите промени се чуваат во прозорецот: поправете ја датотеката со поставки, па притиснете „запиши“ повторно.</translation>
+    </message>
+    <message>
+        <source>The server refused the account or its password: correct them in the settings file, then close this program and start it again.</source>
+        <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки, потоа затворете ја оваа програма и стартувајте ја повторно.</translation>
     </message>
 </context>
 <context>
@@ -526,6 +562,18 @@
     <message>
         <source>%1: 2019 tariff already loaded</source>
         <translation>%1: тарифата за 2019 веќе беше вчитана</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached: start it (or correct the server in the settings file) and start tariffload again.</source>
+        <translation>Серверот не е достапен: стартувајте го (или поправете го серверот во датотеката со поставки) и стартувајте го tariffload повторно.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost: start tariffload again once the server runs.</source>
+        <translation>Врската со серверот е прекината: стартувајте го tariffload повторно кога серверот ќе работи.</translation>
+    </message>
+    <message>
+        <source>The server refused the account or its password: correct them in the settings file and start tariffload again.</source>
+        <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки и стартувајте го tariffload повторно.</translation>
     </message>
 </context>
 </TS>
