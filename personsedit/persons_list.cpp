@@ -33,13 +33,26 @@ const std::vector<PersonsColumn>& personsColumns() {
 const char* const kConnectionName = "MyConnection1";
 const char* const kQueryName = "MyQuery1";
 
-const char* const kChangedElsewhereMessage = "Лицето е променето од друг корисник.";
+using baza::translate;
 
-const char* const kChangedElsewhereAdvice =
-    "За да го видите она што го запиша другиот корисник, изберете „Освежи го само ова "
-    "лице“ во менито на табелата; за да ја задржите неговата верзија без да ја гледате, "
-    "изберете „Discard changes“. Останатите промени остануваат и „запиши“ ги запишува. "
-    "„Refresh“ ги отфрла сите незапишани промени.";
+// The grid's menu command that reads one person anew.
+static baza::OwnText rereadCommand() {
+    return translate("personsedit", "Refresh this person only");
+}
+
+std::string changedElsewhereMessage() {
+    return translate("personsedit", "The person was changed by another user.").shown();
+}
+
+std::string changedElsewhereAdvice() {
+    return translate("personsedit",
+                     "To see what the other user saved, choose \"%1\" in the table's menu; to "
+                     "keep their version without looking at it, choose \"Discard changes\". The "
+                     "other changes stay, and \"запиши\" saves them. \"Refresh\" discards every "
+                     "unsaved change.")
+        .arg(rereadCommand())
+        .shown();
+}
 
 std::string personName(const std::string& firstName, const std::string& surname) {
     std::string name = firstName;
@@ -59,25 +72,31 @@ std::string refusalText(const std::string& reason, const std::string& person,
 }
 
 std::string changedElsewhereText(const std::string& firstName, const std::string& surname) {
-    return refusalText(kChangedElsewhereMessage, personName(firstName, surname),
-                       kChangedElsewhereAdvice);
+    return refusalText(changedElsewhereMessage(), personName(firstName, surname),
+                       changedElsewhereAdvice());
 }
 
 std::string lockWaitText(const std::vector<std::string>& sessions, bool aPersonPending) {
-    std::string text = "Табелата lica ја држи друга сесија подолго од " +
-                       std::to_string(kLockWaitSeconds) + " s, па записот запре.\n";
+    std::string text = translate("personsedit", "Another session has held the table lica for "
+                                                "more than %1 s, so the save stopped.")
+                           .arg(kLockWaitSeconds)
+                           .shown() +
+                       "\n";
     if (sessions.empty()) {
-        text += "Оваа сметка не гледа друга сесија на baza.\n";
+        text += translate("personsedit", "This account sees no other session on baza.").shown() +
+                "\n";
     } else {
-        text += "Сесии на baza:\n";
+        text += translate("personsedit", "Sessions on baza:").shown() + "\n";
         for (const std::string& session : sessions)
             text += "  " + session + "\n";
     }
     return text + (aPersonPending
-                       ? "Ниту една незапишана промена не е изгубена; кога сесијата ќе ја "
-                         "ослободи табелата, притиснете „запиши“ повторно."
-                       : "Промените се запишани, но списокот не е прочитан одново; притиснете "
-                         "„запиши“ повторно.");
+                       ? translate("personsedit",
+                                   "No unsaved change is lost; when the session releases the "
+                                   "table, press \"запиши\" again.")
+                       : translate("personsedit", "The changes are saved, but the list was not "
+                                                  "read anew; press \"запиши\" again."))
+                      .shown();
 }
 
 std::string uncertainText(int reason, const std::string& key) {
@@ -85,20 +104,28 @@ std::string uncertainText(int reason, const std::string& key) {
     std::string why;
     switch (static_cast<Reason>(reason)) {
     case Reason::StillRunning:
-        why = "Врската со серверот прекина додека се запишуваше ова лице, а серверот сè уште "
-              "ја извршува таа наредба, па не може да се утврди дали е запишано.";
+        why = translate("personsedit",
+                        "The connection to the server broke while this person was being saved, "
+                        "and the server is still running that statement, so whether it was "
+                        "saved cannot be told.")
+                  .shown();
         break;
     case Reason::KeyTaken:
-        why = "Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата "
-              "под неговиот број (" +
-              key +
-              ") сега стои лице со други податоци: или друг корисник го променил, или "
-              "бројот го доби друго лице. Не може да се утврди кое од двете.";
+        why = translate("personsedit",
+                        "The connection to the server broke while this new person was being "
+                        "saved, and under its number (%1) the table now holds a person with "
+                        "other data: either another user changed it, or the number went to "
+                        "another person. Which of the two cannot be told.")
+                  .arg(key)
+                  .shown();
         break;
     case Reason::KeyGone:
-        why = "Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата "
-              "нема лице под неговиот број (" +
-              key + "), иако тој број е веќе даден: можеби друг корисник го избришал.";
+        why = translate("personsedit",
+                        "The connection to the server broke while this new person was being "
+                        "saved, and the table holds no person under its number (%1), although "
+                        "that number has been given: perhaps another user deleted it.")
+                  .arg(key)
+                  .shown();
         break;
     }
     return why;
@@ -219,16 +246,18 @@ void PersonsList::raiseSaveError(const baza::DbError& error) {
         } catch (const baza::DbError&) {
         }
     }
-    const std::string rereadAdvice =
-        "Изберете „Освежи го само ова лице“ во менито на табелата за да видите што стои во "
-        "табелата, или „Discard changes“ за да ја отфрлите оваа промена. Останатите промени "
-        "остануваат и „запиши“ ги запишува.";
     if (dynamic_cast<const baza::RowChangedError*>(&error))
-        throw baza::DbError(refusalText(kChangedElsewhereMessage, person, kChangedElsewhereAdvice));
-    if (const auto* uncertain = dynamic_cast<const baza::UncertainWriteError*>(&error))
         throw baza::DbError(
-            refusalText(uncertainText(static_cast<int>(uncertain->reason()), uncertain->key()),
-                        person, "Промената се чува незапишана. " + rereadAdvice));
+            refusalText(changedElsewhereMessage(), person, changedElsewhereAdvice()));
+    if (const auto* uncertain = dynamic_cast<const baza::UncertainWriteError*>(&error))
+        throw baza::DbError(refusalText(
+            uncertainText(static_cast<int>(uncertain->reason()), uncertain->key()), person,
+            translate("personsedit",
+                      "The change is kept unsaved. Choose \"%1\" in the table's menu to see "
+                      "what the table holds, or \"Discard changes\" to discard this change. "
+                      "The other changes stay, and \"запиши\" saves them.")
+                .arg(rereadCommand())
+                .shown()));
     if (lockWait) {
         // The reason, the person, then the holders and what to do.
         const std::string text = lockWaitText(otherSessionsOnBaza(), true);

@@ -31,9 +31,9 @@ constexpr int kLockWaitSeconds = 5;
 
 // The save's refusal of a change to a person that another user has changed
 // or deleted since the list was read.
-extern const char* const kChangedElsewhereMessage;
+std::string changedElsewhereMessage();
 // What the operator can do then, naming the menu commands.
-extern const char* const kChangedElsewhereAdvice;
+std::string changedElsewhereAdvice();
 // A person's name as a refusal shows it: first name and surname as the window
 // showed them.
 std::string personName(const std::string& firstName, const std::string& surname);

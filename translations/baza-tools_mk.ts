@@ -368,6 +368,90 @@
         <source>The server refused the account or its password: correct them in the settings file, then close this program and start it again.</source>
         <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки, потоа затворете ја оваа програма и стартувајте ја повторно.</translation>
     </message>
+    <message numerus="yes">
+        <source>Unsaved changes: %n.</source>
+        <translation>
+            <numerusform>Има %n незапишана промена.</numerusform>
+            <numerusform>Има %n незапишани промени.</numerusform>
+            <numerusform>Има %n незапишани промени.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Refreshing will discard it. Refresh the list?</source>
+        <translation>Освежувањето ќе ја отфрли. Да се освежи списокот?</translation>
+    </message>
+    <message>
+        <source>Refreshing will discard them. Refresh the list?</source>
+        <translation>Освежувањето ќе ги отфрли. Да се освежи списокот?</translation>
+    </message>
+    <message>
+        <source>Closing will discard it. Close the window?</source>
+        <translation>Затворањето ќе ја отфрли. Да се затвори прозорецот?</translation>
+    </message>
+    <message>
+        <source>Closing will discard them. Close the window?</source>
+        <translation>Затворањето ќе ги отфрли. Да се затвори прозорецот?</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Потврда</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Не</translation>
+    </message>
+    <message>
+        <source>Refresh this person only</source>
+        <translation>Освежи го само ова лице</translation>
+    </message>
+    <message>
+        <source>The person was changed by another user.</source>
+        <translation>Лицето е променето од друг корисник.</translation>
+    </message>
+    <message>
+        <source>To see what the other user saved, choose &quot;%1&quot; in the table&apos;s menu; to keep their version without looking at it, choose &quot;Discard changes&quot;. The other changes stay, and &quot;запиши&quot; saves them. &quot;Refresh&quot; discards every unsaved change.</source>
+        <translation>За да го видите она што го запиша другиот корисник, изберете „%1“ во менито на табелата; за да ја задржите неговата верзија без да ја гледате, изберете „Discard changes“. Останатите промени остануваат и „запиши“ ги запишува. „Refresh“ ги отфрла сите незапишани промени.</translation>
+    </message>
+    <message>
+        <source>Another session has held the table lica for more than %1 s, so the save stopped.</source>
+        <translation>Табелата lica ја држи друга сесија подолго од %1 s, па записот запре.</translation>
+    </message>
+    <message>
+        <source>This account sees no other session on baza.</source>
+        <translation>Оваа сметка не гледа друга сесија на baza.</translation>
+    </message>
+    <message>
+        <source>Sessions on baza:</source>
+        <translation>Сесии на baza:</translation>
+    </message>
+    <message>
+        <source>No unsaved change is lost; when the session releases the table, press &quot;запиши&quot; again.</source>
+        <translation>Ниту една незапишана промена не е изгубена; кога сесијата ќе ја ослободи табелата, притиснете „запиши“ повторно.</translation>
+    </message>
+    <message>
+        <source>The changes are saved, but the list was not read anew; press &quot;запиши&quot; again.</source>
+        <translation>Промените се запишани, но списокот не е прочитан одново; притиснете „запиши“ повторно.</translation>
+    </message>
+    <message>
+        <source>The connection to the server broke while this person was being saved, and the server is still running that statement, so whether it was saved cannot be told.</source>
+        <translation>Врската со серверот прекина додека се запишуваше ова лице, а серверот сè уште ја извршува таа наредба, па не може да се утврди дали е запишано.</translation>
+    </message>
+    <message>
+        <source>The connection to the server broke while this new person was being saved, and under its number (%1) the table now holds a person with other data: either another user changed it, or the number went to another person. Which of the two cannot be told.</source>
+        <translation>Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата под неговиот број (%1) сега стои лице со други податоци: или друг корисник го променил, или бројот го доби друго лице. Не може да се утврди кое од двете.</translation>
+    </message>
+    <message>
+        <source>The connection to the server broke while this new person was being saved, and the table holds no person under its number (%1), although that number has been given: perhaps another user deleted it.</source>
+        <translation>Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата нема лице под неговиот број (%1), иако тој број е веќе даден: можеби друг корисник го избришал.</translation>
+    </message>
+    <message>
+        <source>The change is kept unsaved. Choose &quot;%1&quot; in the table&apos;s menu to see what the table holds, or &quot;Discard changes&quot; to discard this change. The other changes stay, and &quot;запиши&quot; saves them.</source>
+        <translation>Промената се чува незапишана. Изберете „%1“ во менито на табелата за да видите што стои во табелата, или „Discard changes“ за да ја отфрлите оваа промена. Останатите промени остануваат и „запиши“ ги запишува.</translation>
+    </message>
 </context>
 <context>
     <name>tariffload</name>
