@@ -335,7 +335,7 @@ std::string Query::cp1251Column(int field) const {
 Value Query::cp1251Param(int field, const Value& value) const {
     if (!value)
         return std::nullopt;
-    return utf8ToCp1251(*value, "Field '" + fields_[field].name + "'");
+    return utf8ToCp1251(*value, translate("baza", "Field '%1'").arg(fields_[field].name).shown());
 }
 
 std::string Query::whereRow(const std::vector<Value>& original, const std::vector<int>& exact,

@@ -27,11 +27,16 @@ QFont tahoma(int pixels) {
     return font;
 }
 
+// The window whose list the advice on client errors looks at.
+const PersonsWindow* adviceWindow = nullptr;
+
 } // namespace
 
 PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
     : QWidget(parent), list_(std::make_unique<PersonsList>(std::move(settings))),
       model_(std::make_unique<PersonsModel>(*list_)) {
+    // The advice follows the newest window; one closed later leaves it alone.
+    adviceWindow = this;
     baza::setClientErrorAdvice(
         [this](baza::ClientTrouble trouble) { return connectionAdvice(trouble, list_->isOpen()); });
     setObjectName("Form1");
@@ -54,7 +59,10 @@ PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
 }
 
 PersonsWindow::~PersonsWindow() {
-    baza::setClientErrorAdvice({});
+    if (adviceWindow == this) {
+        adviceWindow = nullptr;
+        baza::setClientErrorAdvice({});
+    }
     // The controls go before the model and the list they show.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }

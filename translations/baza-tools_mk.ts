@@ -142,11 +142,11 @@
     </message>
     <message>
         <source>user &apos;%1&apos; from &apos;%2&apos;, no database, %3 for %4 s</source>
-        <translation>корисник &apos;%1&apos; од &apos;%2&apos;, без база, %3 веќе %4 s</translation>
+        <translation>корисник &apos;%1&apos; од &apos;%2&apos;, без база, %3 во траење од %4 s</translation>
     </message>
     <message>
         <source>user &apos;%1&apos; from &apos;%2&apos;, database %3, %4 for %5 s</source>
-        <translation>корисник &apos;%1&apos; од &apos;%2&apos;, база %3, %4 веќе %5 s</translation>
+        <translation>корисник &apos;%1&apos; од &apos;%2&apos;, база %3, %4 во траење од %5 s</translation>
     </message>
     <message>
         <source>Windows error %1</source>
@@ -179,6 +179,14 @@
     <message>
         <source>no settings file: looked in %1</source>
         <translation>нема датотека со поставки: барано е во %1</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos;</source>
+        <translation>Полето &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1: parameter %2</source>
+        <translation>%1: параметар %2</translation>
     </message>
 </context>
 <context>

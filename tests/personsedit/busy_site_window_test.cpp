@@ -215,8 +215,8 @@ TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNa
         EXPECT_GE(waited, std::chrono::seconds(kLockWaitSeconds) - std::chrono::milliseconds(100));
         EXPECT_LT(waited, std::chrono::seconds(4 * kLockWaitSeconds));
         EXPECT_TRUE(text.starts_with("Табелата lica ја држи друга сесија подолго од 5 s, па "
-                                     "записот запре.\nНова\nСесии на baza:\n  user "
-                                     "'root' from 'localhost', database baza"))
+                                     "записот запре.\nНова\nСесии на baza:\n  корисник "
+                                     "'root' од 'localhost', база baza"))
             << text;
         EXPECT_TRUE(text.ends_with("притиснете „запиши“ повторно.")) << text;
         EXPECT_EQ(grid()->currentIndex().row(), 4) << "the new person, the first change";
