@@ -374,7 +374,8 @@ bool Query::rowExists(const std::vector<Value>& original) {
 }
 
 void Query::refuseChanged() const {
-    throw RowChangedError(name() + ": The record was changed by another user");
+    throw RowChangedError(name() + ": " +
+                          translate("baza", "The record was changed by another user").shown());
 }
 
 unsigned long long Query::send(const std::string& sql, const std::vector<Value>& params, Row& row,
@@ -411,7 +412,7 @@ std::string Query::nextFreeKey(int key) {
             utf8ToCp1251(tableName(), name()),
         {utf8ToCp1251(field.database, name()), utf8ToCp1251(field.table, name())});
     if (found.empty() || !found.front().at(0))
-        fail("Cannot apply updates: no free key for a new record");
+        fail(translate("baza", "Cannot apply updates: no free key for a new record"));
     return *found.front().at(0);
 }
 
@@ -583,7 +584,9 @@ void Query::settleClaimedInsert(Row& row, int key) {
         row.inFlight.reset();
         return;
     }
-    const std::string message = name() + ": Whether the new record was written cannot be told";
+    const std::string message =
+        name() + ": " +
+        translate("baza", "Whether the new record was written cannot be told").shown();
     if (keyHeld(key, claimed))
         throw UncertainWriteError(message, UncertainWriteError::Reason::KeyTaken, *claimed);
     const std::optional<unsigned long long> counter = autoIncrementCounter();
@@ -602,7 +605,8 @@ void Query::settleInFlight(Row& row) {
     if (!lostSessionEnded(sent.session)) {
         const int key = claimingKey();
         throw UncertainWriteError(
-            name() + ": Whether the record was written cannot be told yet",
+            name() + ": " +
+                translate("baza", "Whether the record was written cannot be told yet").shown(),
             UncertainWriteError::Reason::StillRunning,
             key >= 0 && sent.change == Change::Insert ? sent.values[key].value_or("") : "");
     }

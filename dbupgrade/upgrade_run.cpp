@@ -78,10 +78,19 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
         return Prepared::UpToDate;
     }
 
+    requireTemporaryTables();
     requireNoOtherSessions();
     checkProgramFiles();
     ready_ = true;
     return Prepared::Ready;
+}
+
+// The firm-name pass writes through a temporary table in each database.
+void UpgradeRun::requireTemporaryTables() {
+    std::vector<std::string> databases = {"baza"};
+    if (!baza::isMissing(session_.components().query("Baza1Set")))
+        databases.push_back("baza1");
+    baza::requireTemporaryTables(session_.mainConnection(), databases);
 }
 
 void UpgradeRun::checkProgramFiles() {

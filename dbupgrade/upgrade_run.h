@@ -88,6 +88,7 @@ class UpgradeRun {
     static constexpr std::chrono::milliseconds kSessionGrace{3000};
 
   private:
+    void requireTemporaryTables();
     void takeLock();
     void checkProgramFiles();
     void requireNoOtherSessions();

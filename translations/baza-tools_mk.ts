@@ -188,6 +188,38 @@
         <source>%1: parameter %2</source>
         <translation>%1: параметар %2</translation>
     </message>
+    <message>
+        <source>The account %1 may not create temporary tables in %2, which this program needs for its work. It needs the CREATE TEMPORARY TABLES privilege (GRANT CREATE TEMPORARY TABLES ON %2.* TO %1).</source>
+        <translation>Сметката %1 не смее да создава привремени табели во %2, а тоа ѝ е потребно на програмата за нејзината работа. Ѝ треба привилегијата CREATE TEMPORARY TABLES (GRANT CREATE TEMPORARY TABLES ON %2.* TO %1).</translation>
+    </message>
+    <message>
+        <source>The record was changed by another user</source>
+        <translation>Записот е променет од друг корисник</translation>
+    </message>
+    <message>
+        <source>Cannot apply updates: no free key for a new record</source>
+        <translation>Промените не можат да се запишат: нема слободен клуч за нов запис</translation>
+    </message>
+    <message>
+        <source>Whether the new record was written cannot be told</source>
+        <translation>Не може да се утврди дали новиот запис е запишан</translation>
+    </message>
+    <message>
+        <source>Whether the record was written cannot be told yet</source>
+        <translation>Сѐ уште не може да се утврди дали записот е запишан</translation>
+    </message>
+    <message>
+        <source>The run&apos;s log %1 cannot be written (%2); the run goes on without it.</source>
+        <translation>Дневникот на извршувањето %1 не може да се запишува (%2); извршувањето продолжува без него.</translation>
+    </message>
+    <message>
+        <source>a write failed</source>
+        <translation>запишувањето не успеа</translation>
+    </message>
+    <message>
+        <source>it cannot be opened for appending</source>
+        <translation>не може да се отвори за дополнување</translation>
+    </message>
 </context>
 <context>
     <name>baza::CommandLine</name>
@@ -344,6 +376,10 @@
     <message>
         <source>The server refused the account or its password: correct them in the settings file and start the upgrade again. The steps already done stay done, and the next run goes on from there.</source>
         <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки и стартувајте ја надградбата повторно. Чекорите што се веќе направени остануваат направени, а следното извршување продолжува од таму.</translation>
+    </message>
+    <message>
+        <source>%1, step %2 (%3): in place, %4</source>
+        <translation>%1, чекор %2 (%3): веќе постои, %4</translation>
     </message>
 </context>
 <context>
