@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "db_error.h"
+#include "io_wait.h"
 #include "server_sessions.h"
 #include "text_codec.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <strings.h>
-#include <thread>
 
 namespace baza {
 
@@ -455,7 +455,9 @@ bool Query::lostSessionEnded(unsigned long session) {
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // A pause through the waiter, so that a window keeps answering.
+        ioWaiter().wait(static_cast<std::intptr_t>(mysql_get_socket(connection.handle())),
+                        IoWaiter::Timeout, 50);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "persons_list.h"
 
+#include "persons_grid.h"
+
 #include <server_sessions.h>
 
 #include <algorithm>
@@ -33,25 +35,32 @@ const std::vector<PersonsColumn>& personsColumns() {
 const char* const kConnectionName = "MyConnection1";
 const char* const kQueryName = "MyQuery1";
 
-using baza::translate;
+namespace {
 
-// The grid's menu command that reads one person anew.
-static baza::OwnText rereadCommand() {
-    return translate("personsedit", "Refresh this person only");
+// The commands the texts name, as the window words them.
+std::string rereadCommand() {
+    return PersonsGrid::rereadPersonCaption().toStdString();
+}
+const char* const kDiscardCommand = "Discard changes";
+const char* const kRefreshCommand = "Refresh";
+const char* const kSaveCaption = "запиши";
+
+} // namespace
+
+baza::OwnText changedElsewhereMessage() {
+    return baza::translate("personsedit", "The person was changed by another user.");
 }
 
-std::string changedElsewhereMessage() {
-    return translate("personsedit", "The person was changed by another user.").shown();
-}
-
-std::string changedElsewhereAdvice() {
-    return translate("personsedit",
-                     "To see what the other user saved, choose \"%1\" in the table's menu; to "
-                     "keep their version without looking at it, choose \"Discard changes\". The "
-                     "other changes stay, and \"запиши\" saves them. \"Refresh\" discards every "
-                     "unsaved change.")
+baza::OwnText changedElsewhereAdvice() {
+    return baza::translate("personsedit",
+                           "To see what the other user saved, choose “%1” in the grid's menu; "
+                           "to keep their version without looking, choose “%2”. The other "
+                           "changes stay, and “%3” writes them. “%4” discards every unsaved "
+                           "change.")
         .arg(rereadCommand())
-        .shown();
+        .arg(kDiscardCommand)
+        .arg(kSaveCaption)
+        .arg(kRefreshCommand);
 }
 
 std::string personName(const std::string& firstName, const std::string& surname) {
@@ -61,74 +70,86 @@ std::string personName(const std::string& firstName, const std::string& surname)
     return name + surname;
 }
 
-std::string refusalText(const std::string& reason, const std::string& person,
-                        const std::string& more) {
-    std::string text = reason;
+baza::OwnText refusalText(const baza::OwnText& reason, const std::string& person,
+                          const baza::OwnText& more) {
+    baza::OwnText text = reason;
     if (!person.empty())
         text += "\n" + person;
-    if (!more.empty())
-        text += "\n" + more;
+    if (!more.shown().empty()) {
+        text += "\n";
+        text += more;
+    }
     return text;
 }
 
-std::string changedElsewhereText(const std::string& firstName, const std::string& surname) {
+baza::OwnText changedElsewhereText(const std::string& firstName, const std::string& surname) {
     return refusalText(changedElsewhereMessage(), personName(firstName, surname),
                        changedElsewhereAdvice());
 }
 
-std::string lockWaitText(const std::vector<std::string>& sessions, bool aPersonPending) {
-    std::string text = translate("personsedit", "Another session has held the table lica for "
-                                                "more than %1 s, so the save stopped.")
-                           .arg(kLockWaitSeconds)
-                           .shown() +
-                       "\n";
-    if (sessions.empty()) {
-        text += translate("personsedit", "This account sees no other session on baza.").shown() +
-                "\n";
-    } else {
-        text += translate("personsedit", "Sessions on baza:").shown() + "\n";
-        for (const std::string& session : sessions)
-            text += "  " + session + "\n";
-    }
-    return text + (aPersonPending
-                       ? translate("personsedit",
-                                   "No unsaved change is lost; when the session releases the "
-                                   "table, press \"запиши\" again.")
-                       : translate("personsedit", "The changes are saved, but the list was not "
-                                                  "read anew; press \"запиши\" again."))
-                      .shown();
+baza::OwnText lockWaitReason() {
+    return baza::translate("personsedit",
+                           "Another session has held the table lica for more than %1 s, so the "
+                           "save stopped.")
+        .arg(kLockWaitSeconds);
 }
 
-std::string uncertainText(int reason, const std::string& key) {
+baza::OwnText lockWaitDetails(const std::vector<std::string>& sessions, bool changesPending) {
+    baza::OwnText text;
+    if (sessions.empty()) {
+        text += baza::translate("personsedit", "This account sees no other session on baza.");
+    } else {
+        text += baza::translate("personsedit", "Sessions on baza:");
+        for (const std::string& session : sessions)
+            text += "\n  " + session;
+    }
+    text += "\n";
+    text += changesPending ? baza::translate("personsedit",
+                                             "No unsaved change is lost; once the session frees "
+                                             "the table, press “%1” again.")
+                                 .arg(kSaveCaption)
+                           : baza::translate("personsedit",
+                                             "The changes are written, but the list was not read "
+                                             "anew; press “%1” again.")
+                                 .arg(kSaveCaption);
+    return text;
+}
+
+baza::OwnText uncertainText(int reason, const std::string& key) {
     using Reason = baza::UncertainWriteError::Reason;
-    std::string why;
     switch (static_cast<Reason>(reason)) {
     case Reason::StillRunning:
-        why = translate("personsedit",
-                        "The connection to the server broke while this person was being saved, "
-                        "and the server is still running that statement, so whether it was "
-                        "saved cannot be told.")
-                  .shown();
         break;
     case Reason::KeyTaken:
-        why = translate("personsedit",
-                        "The connection to the server broke while this new person was being "
-                        "saved, and under its number (%1) the table now holds a person with "
-                        "other data: either another user changed it, or the number went to "
-                        "another person. Which of the two cannot be told.")
-                  .arg(key)
-                  .shown();
-        break;
+        return baza::translate("personsedit",
+                               "The connection to the server broke while this new person was "
+                               "being written, and the table now holds a person with other "
+                               "values under their number (%1): either another user changed "
+                               "them, or another person was given that number. Which of the two "
+                               "cannot be told.")
+            .arg(key);
     case Reason::KeyGone:
-        why = translate("personsedit",
-                        "The connection to the server broke while this new person was being "
-                        "saved, and the table holds no person under its number (%1), although "
-                        "that number has been given: perhaps another user deleted it.")
-                  .arg(key)
-                  .shown();
-        break;
+        return baza::translate("personsedit",
+                               "The connection to the server broke while this new person was "
+                               "being written, and the table holds no person under their number "
+                               "(%1), though that number has been given: another user may have "
+                               "deleted them.")
+            .arg(key);
     }
-    return why;
+    return baza::translate("personsedit",
+                           "The connection to the server broke while this person was being "
+                           "written, and the server is still running that statement, so whether "
+                           "it was written cannot be told.");
+}
+
+baza::OwnText uncertainAdvice() {
+    return baza::translate("personsedit",
+                           "The change is kept unsaved. Choose “%1” in the grid's menu to see "
+                           "what the table holds, or “%2” to drop this change. The other changes "
+                           "stay, and “%3” writes them.")
+        .arg(rereadCommand())
+        .arg(kDiscardCommand)
+        .arg(kSaveCaption);
 }
 
 PersonsList::PersonsList(baza::ConnectionSettings settings)
@@ -226,7 +247,9 @@ void PersonsList::raiseSaveError(const baza::DbError& error) {
         // Nobody's change refused: a lost connection, or the re-read after the
         // writes.
         if (lockWait)
-            throw baza::DbError(lockWaitText(otherSessionsOnBaza(), false), error.code());
+            throw baza::DbError(
+                lockWaitReason() + "\n" + lockWaitDetails(otherSessionsOnBaza(), false),
+                error.code());
         throw;
     }
     // The refused person becomes current, so that the fields show the
@@ -247,26 +270,18 @@ void PersonsList::raiseSaveError(const baza::DbError& error) {
         }
     }
     if (dynamic_cast<const baza::RowChangedError*>(&error))
-        throw baza::DbError(
-            refusalText(changedElsewhereMessage(), person, changedElsewhereAdvice()));
+        throw baza::DbError(refusalText(changedElsewhereMessage(), person, changedElsewhereAdvice()));
     if (const auto* uncertain = dynamic_cast<const baza::UncertainWriteError*>(&error))
-        throw baza::DbError(refusalText(
-            uncertainText(static_cast<int>(uncertain->reason()), uncertain->key()), person,
-            translate("personsedit",
-                      "The change is kept unsaved. Choose \"%1\" in the table's menu to see "
-                      "what the table holds, or \"Discard changes\" to discard this change. "
-                      "The other changes stay, and \"запиши\" saves them.")
-                .arg(rereadCommand())
-                .shown()));
-    if (lockWait) {
-        // The reason, the person, then the holders and what to do.
-        const std::string text = lockWaitText(otherSessionsOnBaza(), true);
-        const size_t firstLine = text.find('\n');
         throw baza::DbError(
-            refusalText(text.substr(0, firstLine), person, text.substr(firstLine + 1)),
+            refusalText(uncertainText(static_cast<int>(uncertain->reason()), uncertain->key()),
+                        person, uncertainAdvice()));
+    if (lockWait)
+        throw baza::DbError(
+            refusalText(lockWaitReason(), person, lockWaitDetails(otherSessionsOnBaza(), true)),
             error.code());
-    }
-    throw baza::DbError(refusalText(error.what(), person), error.code());
+    // The server's or the data layer's message, as it came.
+    throw baza::DbError(refusalText(baza::OwnText(error.english(), error.what()), person),
+                        error.code());
 }
 
 void PersonsList::refresh() {

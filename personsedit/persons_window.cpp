@@ -8,6 +8,7 @@
 #include "persons_model.h"
 
 #include <error_report.h>
+#include <window_waiter.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,9 @@ const PersonsWindow* adviceWindow = nullptr;
 PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
     : QWidget(parent), list_(std::make_unique<PersonsList>(std::move(settings))),
       model_(std::make_unique<PersonsModel>(*list_)) {
+    // The window keeps answering while the server works, and takes no input
+    // meanwhile.
+    baza::WindowWaiter::install();
     // The advice follows the newest window; one closed later leaves it alone.
     adviceWindow = this;
     baza::setClientErrorAdvice(
@@ -162,10 +166,16 @@ bool PersonsWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void PersonsWindow::onFirstActivation() {
     fields_[0]->setFocus();
+    const baza::LongWork work;
     baza::runHandler([&] { list_->openAndStartNew(); });
 }
 
 void PersonsWindow::onSaveClicked() {
+    if (baza::LongWork::running())
+        return;
+    // Keys typed while the save waits go nowhere, not into the fields that
+    // the save then shows anew.
+    const baza::LongWork work;
     baza::runHandler([&] { list_->save(); });
 }
 

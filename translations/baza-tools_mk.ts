@@ -457,8 +457,8 @@
         <translation>Лицето е променето од друг корисник.</translation>
     </message>
     <message>
-        <source>To see what the other user saved, choose &quot;%1&quot; in the table&apos;s menu; to keep their version without looking at it, choose &quot;Discard changes&quot;. The other changes stay, and &quot;запиши&quot; saves them. &quot;Refresh&quot; discards every unsaved change.</source>
-        <translation>За да го видите она што го запиша другиот корисник, изберете „%1“ во менито на табелата; за да ја задржите неговата верзија без да ја гледате, изберете „Discard changes“. Останатите промени остануваат и „запиши“ ги запишува. „Refresh“ ги отфрла сите незапишани промени.</translation>
+        <source>To see what the other user saved, choose “%1” in the grid&apos;s menu; to keep their version without looking, choose “%2”. The other changes stay, and “%3” writes them. “%4” discards every unsaved change.</source>
+        <translation>За да го видите она што го запиша другиот корисник, изберете „%1“ во менито на табелата; за да ја задржите неговата верзија без да ја гледате, изберете „%2“. Останатите промени остануваат и „%3“ ги запишува. „%4“ ги отфрла сите незапишани промени.</translation>
     </message>
     <message>
         <source>Another session has held the table lica for more than %1 s, so the save stopped.</source>
@@ -473,28 +473,28 @@
         <translation>Сесии на baza:</translation>
     </message>
     <message>
-        <source>No unsaved change is lost; when the session releases the table, press &quot;запиши&quot; again.</source>
-        <translation>Ниту една незапишана промена не е изгубена; кога сесијата ќе ја ослободи табелата, притиснете „запиши“ повторно.</translation>
+        <source>No unsaved change is lost; once the session frees the table, press “%1” again.</source>
+        <translation>Ниту една незапишана промена не е изгубена; кога сесијата ќе ја ослободи табелата, притиснете „%1“ повторно.</translation>
     </message>
     <message>
-        <source>The changes are saved, but the list was not read anew; press &quot;запиши&quot; again.</source>
-        <translation>Промените се запишани, но списокот не е прочитан одново; притиснете „запиши“ повторно.</translation>
+        <source>The changes are written, but the list was not read anew; press “%1” again.</source>
+        <translation>Промените се запишани, но списокот не е прочитан одново; притиснете „%1“ повторно.</translation>
     </message>
     <message>
-        <source>The connection to the server broke while this person was being saved, and the server is still running that statement, so whether it was saved cannot be told.</source>
-        <translation>Врската со серверот прекина додека се запишуваше ова лице, а серверот сè уште ја извршува таа наредба, па не може да се утврди дали е запишано.</translation>
-    </message>
-    <message>
-        <source>The connection to the server broke while this new person was being saved, and under its number (%1) the table now holds a person with other data: either another user changed it, or the number went to another person. Which of the two cannot be told.</source>
+        <source>The connection to the server broke while this new person was being written, and the table now holds a person with other values under their number (%1): either another user changed them, or another person was given that number. Which of the two cannot be told.</source>
         <translation>Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата под неговиот број (%1) сега стои лице со други податоци: или друг корисник го променил, или бројот го доби друго лице. Не може да се утврди кое од двете.</translation>
     </message>
     <message>
-        <source>The connection to the server broke while this new person was being saved, and the table holds no person under its number (%1), although that number has been given: perhaps another user deleted it.</source>
+        <source>The connection to the server broke while this new person was being written, and the table holds no person under their number (%1), though that number has been given: another user may have deleted them.</source>
         <translation>Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата нема лице под неговиот број (%1), иако тој број е веќе даден: можеби друг корисник го избришал.</translation>
     </message>
     <message>
-        <source>The change is kept unsaved. Choose &quot;%1&quot; in the table&apos;s menu to see what the table holds, or &quot;Discard changes&quot; to discard this change. The other changes stay, and &quot;запиши&quot; saves them.</source>
-        <translation>Промената се чува незапишана. Изберете „%1“ во менито на табелата за да видите што стои во табелата, или „Discard changes“ за да ја отфрлите оваа промена. Останатите промени остануваат и „запиши“ ги запишува.</translation>
+        <source>The connection to the server broke while this person was being written, and the server is still running that statement, so whether it was written cannot be told.</source>
+        <translation>Врската со серверот прекина додека се запишуваше ова лице, а серверот сè уште ја извршува таа наредба, па не може да се утврди дали е запишано.</translation>
+    </message>
+    <message>
+        <source>The change is kept unsaved. Choose “%1” in the grid&apos;s menu to see what the table holds, or “%2” to drop this change. The other changes stay, and “%3” writes them.</source>
+        <translation>Промената се чува незапишана. Изберете „%1“ во менито на табелата за да видите што стои во табелата, или „%2“ за да ја отфрлите оваа промена. Останатите промени остануваат и „%3“ ги запишува.</translation>
     </message>
 </context>
 <context>

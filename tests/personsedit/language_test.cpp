@@ -131,14 +131,14 @@ TEST_F(EditorLanguageWindow, ClientErrorsKeepTheirMessageAndSayWhatToDo) {
 // the menu command it names, in the language of that menu.
 TEST(EditorLanguage, ChangedElsewhereNamesThePersonAndTheCommand) {
     for (const auto& [lang, words, command] :
-         {std::tuple{"mk_MK.UTF-8", "Лицето е променето од друг корисник.", "„Освежи го само ова лице“"},
+         {std::tuple{"mk_MK.UTF-8", "Лицето е променето од друг корисник.", "Освежи го само ова лице"},
           std::tuple{"C.UTF-8", "The person was changed by another user.",
-                     "\"Refresh this person only\""}}) {
+                     "Refresh this person only"}}) {
         ScopedLanguage language(lang);
-        const std::string text = personsedit::changedElsewhereText("Горан", "Стојановски");
+        const std::string text = personsedit::changedElsewhereText("Горан", "Стојановски").shown();
         EXPECT_EQ(text.rfind(std::string(words) + "\nГоран Стојановски\n", 0), 0u) << text;
         EXPECT_TRUE(contains(text, command)) << text;
-        EXPECT_TRUE(contains(text, "„запиши“") || contains(text, "\"запиши\"")) << text;
+        EXPECT_TRUE(contains(text, "запиши")) << text;
     }
 }
 
