@@ -98,7 +98,7 @@
     </message>
     <message>
         <source>Unexpected SQL mode flag from the server: %1</source>
-        <translation>Серверот врати неочекуван SQL-режим: %1</translation>
+        <translation>Серверот врати неочекувана ознака на SQL-режимот: %1</translation>
     </message>
     <message>
         <source>Cannot read the settings file &apos;%1&apos; named by BAZA_TOOLS_CONFIG: %2</source>
@@ -268,9 +268,9 @@
     <message numerus="yes">
         <source>%n already in place</source>
         <translation>
-            <numerusform>%n веќе постоеше</numerusform>
-            <numerusform>%n веќе постоеја</numerusform>
-            <numerusform>%n веќе постоеја</numerusform>
+            <numerusform>%n веќе применета</numerusform>
+            <numerusform>%n веќе применети</numerusform>
+            <numerusform>%n веќе применети</numerusform>
         </translation>
     </message>
     <message>
@@ -379,7 +379,7 @@
     </message>
     <message>
         <source>%1, step %2 (%3): in place, %4</source>
-        <translation>%1, чекор %2 (%3): веќе постои, %4</translation>
+        <translation>%1, чекор %2 (%3): веќе направен, %4</translation>
     </message>
 </context>
 <context>
@@ -490,7 +490,7 @@
     </message>
     <message>
         <source>The connection to the server broke while this person was being written, and the server is still running that statement, so whether it was written cannot be told.</source>
-        <translation>Врската со серверот прекина додека се запишуваше ова лице, а серверот сè уште ја извршува таа наредба, па не може да се утврди дали е запишано.</translation>
+        <translation>Врската со серверот прекина додека се запишуваше ова лице, а серверот сѐ уште ја извршува таа наредба, па не може да се утврди дали е запишано.</translation>
     </message>
     <message>
         <source>The change is kept unsaved. Choose “%1” in the grid&apos;s menu to see what the table holds, or “%2” to drop this change. The other changes stay, and “%3” writes them.</source>
