@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace personsedit;
@@ -611,6 +612,38 @@ TEST_F(PersonsWindowTest, EscDropsTheCellEditThenTheRecordsChanges) {
     EXPECT_EQ(grid()->model()->rowCount(), 5);
     QTest::keyClick(grid(), Qt::Key_Escape);
     EXPECT_EQ(grid()->model()->rowCount(), 4) << "a new record is dropped";
+}
+
+// A person's change posted to the cache but not yet saved stays when the
+// operator asks to discard changes on that row, from the grid's menu as with
+// Esc: only an edit in progress, or the change that a save refused, is
+// dropped. The next save writes it.
+TEST_F(PersonsWindowTest, DiscardingOnARowWithAPostedChangeKeepsIt) {
+    start();
+    const std::string id = *listedPersons(admin)[1][0];
+    gridCurrent(1, 1);
+    const QString old = cell(1, 1);
+    typeText("Друго");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(indicator(1), PersonsModel::editMark());
+    menuAction("Save changes")->trigger();
+    ASSERT_EQ(indicator(1), PersonsModel::browseMark()) << "posted";
+    ASSERT_NE(old, "Друго");
+    const std::function<void()> discards[] = {
+        [&] { menuAction("Discard changes")->trigger(); },
+        [&] { QTest::keyClick(grid(), Qt::Key_Escape); },
+    };
+    for (const auto& discard : discards) {
+        gridCurrent(1, 1);
+        discard();
+        EXPECT_EQ(cell(1, 1).toStdString(), "Друго");
+        EXPECT_EQ(indicator(1), PersonsModel::browseMark());
+    }
+    EXPECT_EQ(admin.scalar("SELECT prezime FROM baza.lica WHERE id=" + id), old.toStdString())
+        << "nothing saved yet";
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+    EXPECT_EQ(admin.scalar("SELECT prezime FROM baza.lica WHERE id=" + id), "Друго");
 }
 
 TEST_F(PersonsWindowTest, TypingInACellPutsTheRecordIntoEditStateAtOnce) {
