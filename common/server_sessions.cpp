@@ -10,7 +10,9 @@ namespace baza {
 namespace {
 
 const std::vector<std::string> kSessionColumns = {
-    "SELECT id, user, host, db, command, state, info, time",
+    // Never the statement's text: another workstation's statement may carry a
+    // person's password or other personal data.
+    "SELECT id, user, host, db, command, state, time",
     "FROM information_schema.processlist",
 };
 
@@ -26,8 +28,7 @@ ServerSession sessionOf(const std::vector<Value>& row) {
     s.database = text(row.at(3));
     s.command = text(row.at(4));
     s.state = text(row.at(5));
-    s.info = text(row.at(6));
-    s.seconds = row.at(7) ? std::stoll(*row.at(7)) : 0;
+    s.seconds = row.at(6) ? std::stoll(*row.at(6)) : 0;
     return s;
 }
 
@@ -89,13 +90,6 @@ std::string describe(const ServerSession& session) {
     if (!session.state.empty())
         line += " (" + session.state + ")";
     line += " for " + std::to_string(session.seconds) + " s";
-    if (!session.info.empty()) {
-        constexpr size_t kShown = 80;
-        std::string statement = session.info.substr(0, kShown);
-        std::replace(statement.begin(), statement.end(), '\r', ' ');
-        std::replace(statement.begin(), statement.end(), '\n', ' ');
-        line += ": " + statement + (session.info.size() > kShown ? "..." : "");
-    }
     return line;
 }
 

@@ -17,8 +17,7 @@ struct ServerSession {
     std::string database; // empty when the session has none
     std::string command;  // "Query", "Sleep", ...
     std::string state;
-    std::string info;      // the statement it is running, if any
-    long long seconds = 0; // in its current command
+    long long seconds = 0;  // in its current command
 };
 
 // This connection's id on the server.
@@ -38,7 +37,7 @@ sessionsOnDatabases(Connection& connection, const std::vector<std::string>& data
 bool seesEverySession(Connection& connection);
 
 // One line for an operator: "user 'op' from 'ws1:50312', database baza, Query
-// (Locked) for 12 s: UPDATE sbroj ...".
+// (Locked) for 12 s". The statement's text is never read.
 std::string describe(const ServerSession& session);
 
 } // namespace baza

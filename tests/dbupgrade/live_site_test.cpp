@@ -94,6 +94,8 @@ struct OpenCase {
     std::vector<std::string> statements;
     bool inALoop;
     std::string shown; // what the listing shows of it
+    // A literal of its statement that the listing must never show.
+    std::string secret;
 };
 
 const std::vector<OpenCase>& openCases() {
@@ -101,13 +103,21 @@ const std::vector<OpenCase>& openCases() {
         {"writing to sbroj in a loop",
          {"UPDATE sbroj SET stproforma=stproforma WHERE Id=1"},
          true,
-         "database baza"},
+         "database baza",
+         ""},
         {"holding lica locked",
          {"USE baza", "LOCK TABLES lica READ"},
          false,
-         "database baza, Sleep"},
+         "database baza, Sleep",
+         ""},
+        // Another workstation's statement may carry a person's password.
+        {"reading lica by a password",
+         {"SELECT SLEEP(1), COUNT(*) FROM lica WHERE password='QX7R2KD-PW'"},
+         true,
+         "database baza, Query",
+         "QX7R2KD"},
         // The version table's database counts as much as the data's.
-        {"open on test", {"USE test"}, false, "database test, Sleep"},
+        {"open on test", {"USE test"}, false, "database test, Sleep", ""},
     };
     return cases;
 }
@@ -140,6 +150,10 @@ TEST_F(LiveSite, RunRefusesWhileTheApplicationIsOpen) {
             EXPECT_TRUE(contains(run.err, "Close the application on those workstations"));
             EXPECT_TRUE(contains(run.err, c.shown)) << run.err;
             EXPECT_TRUE(contains(run.err, "user 'root' from 'localhost'")) << run.err;
+            if (!c.secret.empty()) {
+                EXPECT_FALSE(contains(run.err, c.secret)) << run.err;
+                EXPECT_FALSE(contains(run.err, "password=")) << run.err;
+            }
             EXPECT_EQ(dbupgrade::test::differences(everything(), before),
                       std::vector<std::string>{});
 
