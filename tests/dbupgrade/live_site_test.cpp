@@ -360,7 +360,7 @@ TEST_F(LiveSite, ARunStillClosingAfterItsRefusalIsWaitedFor) {
     auto loser = std::make_unique<dbupgrade::UpgradeSession>();
     const unsigned long long loserId = baza::connectionId(loser->mainConnection());
     try {
-        dbupgrade::UpgradeRun(*loser, {}).prepare();
+        dbupgrade::UpgradeRun(*loser, {mainFile(), stagedFile()}, {}).prepare();
         ADD_FAILURE() << "the second run was not refused";
     } catch (const dbupgrade::Refusal& refusal) {
         EXPECT_EQ(std::string(refusal.what()).rfind("Another upgrade is running", 0), 0u)
