@@ -470,6 +470,7 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         dbupgrade::test::loadInstallation(admin);
         const auto before = dbupgrade::test::dumpInstallation(admin);
         auto other = std::make_unique<AdminDb>();
+        const std::string otherId = *other->scalar("SELECT CONNECTION_ID()");
         for (const std::string& statement : c.statements)
             other->exec(statement);
         std::ofstream(files.main) << "MZ old program";
@@ -493,6 +494,12 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         // Once the other session has gone, a second program finds the
         // refused window open, and the same window upgrades.
         other.reset();
+        // The server ends a closed session, and frees its lock, a moment later.
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!admin.rows("SELECT 1 FROM information_schema.processlist WHERE id=" + otherId)
+                    .empty() &&
+               std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         expectLockGivenBack();
         reports.clear();
         button->click();
