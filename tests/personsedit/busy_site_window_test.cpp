@@ -6,6 +6,8 @@
 #include "test_helpers.h"
 
 #include <captured_reports.h>
+#include <language.h>
+#include <scoped_environment.h>
 #include <persons_grid.h>
 #include <persons_list.h>
 #include <persons_model.h>
@@ -44,11 +46,18 @@ void typeInto(QWidget* target, const QString& text) {
 
 class BusySiteWindowTest : public ::testing::Test {
   protected:
+    // In Macedonian, as the operator sees it.
     void SetUp() override {
+        language = std::make_unique<baza::test::ScopedEnvironment>("LANG", "mk_MK.UTF-8");
+        ASSERT_EQ(baza::installLanguage(), "mk");
         loadPersons(admin);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override {
+        form.reset();
+        language.reset();
+        baza::installLanguage();
+    }
 
     void start() {
         form = std::make_unique<PersonsWindow>(baza::test::scratchSettings());
@@ -116,6 +125,7 @@ class BusySiteWindowTest : public ::testing::Test {
     baza::test::CapturedReports reports;
     QTemporaryDir settingsDir;
     std::unique_ptr<PersonsWindow> form;
+    std::unique_ptr<baza::test::ScopedEnvironment> language;
 };
 
 } // namespace
@@ -210,7 +220,8 @@ TEST_F(BusySiteWindowTest, ConflictAdviceNamesTheMenuCommandsAsTheMenuWordsThem)
 
 // Another session holds lica (a report under LOCK TABLES) for longer than the
 // bound: the save ends after about the bound, names the holder and the person,
-// keeps every change, and "запиши" writes them once the table is free.
+// keeps every change, and "запиши" writes them once the table is free. Keys
+// typed during the wait go nowhere.
 TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNamed) {
     struct Case {
         const char* what;
@@ -231,19 +242,31 @@ TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNa
         baza::test::AdminDb report;
         report.exec("USE baza");
         report.exec(c.lock);
+        // Keys typed while the save waits: into the focused control, into the
+        // first-name field, and a space on "запиши".
+        bool typedDuringTheWait = false;
+        QTimer::singleShot(1000, form.get(), [&] {
+            typedDuringTheWait = true;
+            typeInto(QApplication::focusWidget(), "Изгубено");
+            typeInto(edit(1), "Изгубено");
+            QTest::keyClick(button("Button1"), Qt::Key_Space);
+        });
         const auto started = std::chrono::steady_clock::now();
         save();
         const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(typedDuringTheWait) << "the window answered during the wait";
         const std::string text = reports.only();
         EXPECT_GE(waited, std::chrono::seconds(kLockWaitSeconds) - std::chrono::milliseconds(100));
         EXPECT_LT(waited, std::chrono::seconds(4 * kLockWaitSeconds));
         EXPECT_TRUE(text.starts_with("Табелата lica ја држи друга сесија подолго од 5 s, па "
-                                     "записот запре.\nНова\nСесии на baza:\n  user "
-                                     "'root' from 'localhost', database baza"))
+                                     "записот запре.\nНова\nСесии на baza:\n  корисник "
+                                     "'root' од 'localhost', база baza"))
             << text;
         EXPECT_TRUE(text.ends_with("притиснете „запиши“ повторно.")) << text;
         EXPECT_EQ(grid()->currentIndex().row(), 4) << "the new person, the first change";
         EXPECT_EQ(edit(1)->text(), "Нова");
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_FALSE(edit(i)->text().contains("Изгубено")) << "field " << i;
         EXPECT_EQ(pendingShown(), 2u);
         report.exec("UNLOCK TABLES");
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"),
@@ -254,6 +277,9 @@ TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNa
         EXPECT_TRUE(reports.empty()) << reports.all().front().text;
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE CONCAT_WS(' ', ime, "
+                               "prezime, mb, `user`, password, status) LIKE '%Изгубено%'"),
+                  "0");
         form.reset();
     }
 }

@@ -5,6 +5,7 @@
 #include "test_helpers.h"
 
 #include <db_error.h>
+#include <persons_grid.h>
 #include <persons_list.h>
 
 #include <gtest/gtest.h>
@@ -176,7 +177,8 @@ TEST(LostAnswer, NewPersonChangedElsewhereAfterALostAnswerIsNotWrittenAgain) {
     const std::string refusal = errorOf([&] { list.save(); });
     EXPECT_NE(refusal.find("\nНова Личност\n"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("(" + *id + ")"), std::string::npos) << refusal;
-    EXPECT_NE(refusal.find("„Освежи го само ова лице“"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(PersonsGrid::rereadPersonCaption().toStdString()), std::string::npos)
+        << refusal;
     EXPECT_EQ(list.value(list.currentRow(), kIme), "Нова");
     EXPECT_TRUE(list.currentIsRefused());
     EXPECT_EQ(list.unsavedChanges(), 2u) << "the new person and Марија's status, both kept";
@@ -244,7 +246,7 @@ TEST(LostAnswer, ChangeOrDeleteWhoseAnswerIsLostIsDoneOnce) {
             admin.exec(c.meanwhile);
         const std::string second = errorOf([&] { list.save(); });
         if (c.refusedAs) {
-            EXPECT_EQ(second, changedElsewhereText("Горан", "Стојановски")) << second;
+            EXPECT_EQ(second, changedElsewhereText("Горан", "Стојановски").shown()) << second;
             EXPECT_EQ(list.value(list.currentRow(), kPrezime), "Стојановски");
             EXPECT_EQ(list.unsavedChanges(), 1u);
         } else {
