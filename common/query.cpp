@@ -600,15 +600,13 @@ void Query::settleClaimedInsert(Row& row, int key) {
 
 void Query::settleInFlight(Row& row) {
     const InFlight sent = *row.inFlight;
+    const int key = claimingKey();
     // Until the lost session has ended, what it was writing may still land.
-    if (!lostSessionEnded(sent.session)) {
-        const int key = claimingKey();
+    if (!lostSessionEnded(sent.session))
         throw UncertainWriteError(
             name() + ": Whether the record was written cannot be told yet",
             UncertainWriteError::Reason::StillRunning,
             key >= 0 && sent.change == Change::Insert ? sent.values[key].value_or("") : "");
-    }
-    const int key = claimingKey();
     if (sent.change == Change::Insert && key >= 0 && sent.values[key] && !sent.original[key]) {
         settleClaimedInsert(row, key);
         return;

@@ -302,7 +302,8 @@ TEST_F(BusySiteWindowTest, TextTypedIntoSeveralFieldsIsAllTakenIn) {
 }
 
 // Hundreds of persons: the current row is always shown whole, after the start
-// (the new record at the end), "нов корисник", a save, a refusal and a re-read.
+// (the new record at the end), "нов корисник", a save, a refusal, Refresh and
+// the re-read of one person.
 TEST_F(BusySiteWindowTest, CurrentRowStaysFullyInViewAmongHundreds) {
     admin.exec("INSERT INTO baza.lica (ime, prezime) SELECT CONCAT('Лице', seq), 'Број' FROM "
                "mysql.seq_1_to_400");
@@ -348,4 +349,85 @@ TEST_F(BusySiteWindowTest, CurrentRowStaysFullyInViewAmongHundreds) {
     menuAction("Refresh")->trigger();
     EXPECT_EQ(grid()->currentIndex().row(), last);
     EXPECT_TRUE(currentRowFullyShown()) << "after a refresh";
+
+    grid()->setCurrentIndex(grid()->model()->index(350, 0));
+    grid()->scrollToTop();
+    menuAction(PersonsGrid::rereadPersonCaption())->trigger();
+    EXPECT_EQ(grid()->currentIndex().row(), 350);
+    EXPECT_TRUE(currentRowFullyShown()) << "after reading one person anew";
+}
+
+// A new person typed into the fields and saved; the INSERT is held in a trigger
+// and its session killed. With a namesake already in the table and the row not
+// written, the next click writes the person once, beside the namesake. Written
+// and then changed by another workstation, the next click cannot tell whose row
+// that is: it names the person, makes them current and writes nothing;
+// reading the person anew from the menu shows the table's version.
+TEST_F(BusySiteWindowTest, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
+    struct Case {
+        const char* what;
+        const char* when;
+        bool namesake;
+        const char* meanwhile; // another workstation, after the cut
+    };
+    const Case cases[] = {
+        {"not written, a namesake in the table", "BEFORE", true, nullptr},
+        {"written, then changed elsewhere", "AFTER", false,
+         "UPDATE baza.lica SET status='гостин' WHERE ime='Нова'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadPersons(admin);
+        if (c.namesake)
+            admin.exec("INSERT INTO baza.lica (id, ime, prezime) VALUES (7, 'Нова', 'Личност')");
+        reports.clear();
+        start();
+        edit(1)->setFocus();
+        typeInto(edit(1), "Нова");
+        edit(2)->setFocus();
+        typeInto(edit(2), "Личност");
+        {
+            HeldWrite held(c.when, "INSERT");
+            held.saveKilled([&] { save(); });
+        }
+        ASSERT_EQ(reports.all().size(), 1u);
+        EXPECT_TRUE(reports.all()[0].text.starts_with("Lost connection to MySQL server during query"))
+            << reports.all()[0].text;
+        reports.clear();
+        if (c.meanwhile)
+            admin.exec(c.meanwhile);
+
+        save();
+        if (!c.meanwhile) {
+            EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+            EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова' AND "
+                                   "prezime='Личност' AND status IS NULL"),
+                      "2");
+            EXPECT_EQ(list().rowCount(), static_cast<int>(listedPersons(admin).size()));
+            form.reset();
+            continue;
+        }
+        const std::string text = reports.only();
+        EXPECT_TRUE(text.starts_with("Врската со серверот прекина додека се запишуваше ова ново "
+                                     "лице"))
+            << text;
+        EXPECT_NE(text.find("\nНова Личност\nПромената се чува незапишана."), std::string::npos)
+            << text;
+        EXPECT_EQ(grid()->currentIndex().row(), list().rowCount() - 1);
+        EXPECT_EQ(edit(1)->text(), "Нова");
+        EXPECT_EQ(edit(6)->text(), "") << "the operator's version";
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
+
+        reports.clear();
+        QAction* reread = menuAction(PersonsGrid::rereadPersonCaption());
+        ASSERT_NE(reread, nullptr);
+        reread->trigger();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_EQ(edit(6)->text(), "гостин") << "the table's version";
+        save();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
+        EXPECT_EQ(list().unsavedChanges(), 0u);
+        form.reset();
+    }
 }

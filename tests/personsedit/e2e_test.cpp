@@ -231,10 +231,15 @@ TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
     baza::test::AdminDb report;
     report.exec("USE baza");
     report.exec("LOCK TABLES lica READ");
+    // The save is seen waiting for the table.
+    auto saveWaits = [&] {
+        return admin.scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE "
+                            "state LIKE 'Waiting for table%'") != "0";
+    };
     const auto started = std::chrono::steady_clock::now();
     click(181, 260); // "запиши"
     // Typed while the save waits: back to the status field, a word, a space.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(waitFor(saveWaits, personsedit::kLockWaitSeconds));
     key("shift+Tab");
     type("Zlo");
     key("space");
@@ -265,15 +270,11 @@ TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
     // to the status field, a word) land nowhere, not in the person the window
     // shows after the save.
     report.exec("LOCK TABLES lica READ");
-    std::thread reportEnds([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        report.exec("UNLOCK TABLES");
-    });
     click(181, 260);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(waitFor(saveWaits, personsedit::kLockWaitSeconds));
     key("shift+Tab");
     type("Zlo");
-    reportEnds.join();
+    report.exec("UNLOCK TABLES");
     EXPECT_TRUE(waitFor([&] { return count("ime IN ('Prvo','Vtoro')") == "2"; }, 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     click(181, 260); // writes whatever the fields took in
