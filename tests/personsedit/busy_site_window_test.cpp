@@ -403,7 +403,7 @@ TEST_F(BusySiteWindowTest, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
             EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова' AND "
                                    "prezime='Личност' AND status IS NULL"),
                       "2");
-            EXPECT_EQ(list().rowCount(), static_cast<int>(listedPersons(admin).size()));
+            EXPECT_EQ(rows(), static_cast<int>(listedPersons(admin).size()));
             form.reset();
             continue;
         }
@@ -413,7 +413,7 @@ TEST_F(BusySiteWindowTest, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
             << text;
         EXPECT_NE(text.find("\nНова Личност\nПромената се чува незапишана."), std::string::npos)
             << text;
-        EXPECT_EQ(grid()->currentIndex().row(), list().rowCount() - 1);
+        EXPECT_EQ(grid()->currentIndex().row(), rows() - 1);
         EXPECT_EQ(edit(1)->text(), "Нова");
         EXPECT_EQ(edit(6)->text(), "") << "the operator's version";
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
@@ -427,7 +427,7 @@ TEST_F(BusySiteWindowTest, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
         save();
         EXPECT_TRUE(reports.empty()) << reports.all().front().text;
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
-        EXPECT_EQ(list().unsavedChanges(), 0u);
+        EXPECT_EQ(pendingShown(), 0u);
         form.reset();
     }
 }
