@@ -1,6 +1,7 @@
 #include "error_report.h"
 
 #include "db_error.h"
+#include "run_log.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -108,6 +109,7 @@ void reportStartupError(const std::exception& error) {
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
     const std::string text =
         applicationErrorText(classNameOf(error), moduleFileName(), address, error.what());
+    run_log::error(error.what());
     // Also on standard error, so that logs and scripts of an unattended run see it.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) || customReporter()) {
         QString line = QString::fromStdString(text);

@@ -9,6 +9,7 @@
 
 #include <account_rights.h>
 #include <error_report.h>
+#include <run_log.h>
 
 #include <exception>
 #include <string>
@@ -25,6 +26,7 @@ int checkCommand(std::ostream& out, std::ostream& err) {
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
         err << baza::withClosingDot(error.what()) << std::endl;
+        recordEnd(error);
         return 2;
     }
 }
@@ -41,7 +43,9 @@ class StepLines : public SequenceObserver {
                         int) override {}
     void stepEnded(const std::string& database, int position, std::string_view component,
                    double seconds, int ran) override {
-        out_ << stepLine(database, position, component, seconds, ran) << std::endl;
+        const std::string line = stepLine(database, position, component, seconds, ran);
+        out_ << line << std::endl;
+        baza::run_log::write(line);
     }
 
   private:
@@ -53,8 +57,10 @@ class StepLines : public SequenceObserver {
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
         UpgradeSession session;
-        UpgradeRun run(session, files,
-                       [&](const std::string& notice) { err << notice << std::endl; });
+        UpgradeRun run(session, files, [&](const std::string& notice) {
+            err << notice << std::endl;
+            baza::run_log::write("notice: " + notice);
+        });
         const UpgradeRun::Prepared prepared = run.prepare();
         run.replaceMainProgram();
         if (prepared == UpgradeRun::Prepared::UpToDate) {
@@ -71,6 +77,7 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
     } catch (const std::exception& error) {
         out << std::flush;
         err << baza::withClosingDot(error.what()) << std::endl;
+        recordEnd(error);
         return 1;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <command_line.h>
 #include <main_window.h>
+#include <program_log.h>
+#include <run_log.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
                                   "running, an account that cannot see every database, a "
                                   "staged main program file that is cut short or cannot "
                                   "replace the main one)."});
+    commandLine.addOption(baza::logOption());
     if (const auto done = commandLine.parse(argc, argv))
         return *done;
     const bool check = commandLine.isSet("check");
@@ -39,11 +42,22 @@ int main(int argc, char** argv) {
                    stderr);
         return baza::usageExitCode;
     }
-    if (check || run) {
+    if (check) {
         QCoreApplication app(argc, argv);
-        return check ? dbupgrade::checkCommand(std::cout, std::cerr)
-                     : dbupgrade::runCommand(dbupgrade::ProgramFiles::standard(), std::cout,
-                                             std::cerr);
+        baza::startProgramLog(commandLine, argc, argv);
+        const int code = dbupgrade::checkCommand(std::cout, std::cerr);
+        baza::run_log::end(code, code == 0   ? "nothing to do"
+                                 : code == 1 ? "an upgrade is due"
+                                             : "failed");
+        return code;
+    }
+    if (run) {
+        QCoreApplication app(argc, argv);
+        baza::startProgramLog(commandLine, argc, argv);
+        const int code =
+            dbupgrade::runCommand(dbupgrade::ProgramFiles::standard(), std::cout, std::cerr);
+        baza::run_log::end(code);
+        return code;
     }
 
     if (!baza::displayAvailable(commandLine.programName()))
@@ -52,11 +66,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    baza::startProgramLog(commandLine, argc, argv);
     const auto window =
         baza::createMainWindow([] { return std::make_unique<dbupgrade::UpgradeWindow>(); });
-    if (!window)
+    if (!window) {
+        baza::run_log::end(1);
         return 1;
+    }
     window->show();
     app.exec();
+    baza::run_log::end(window->exitCode(), window->outcome());
     return window->exitCode();
 }

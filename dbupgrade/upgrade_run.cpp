@@ -6,6 +6,8 @@
 
 #include <account_rights.h>
 #include <db_error.h>
+#include <error_report.h>
+#include <run_log.h>
 
 #include <optional>
 #include <thread>
@@ -176,6 +178,14 @@ void UpgradeRun::raiseWithHolders(const StepError& error) {
                 "finishes what this run began.";
     throw StepError(error.database(), error.position(), error.component(),
                     baza::DbError(error.cause(), error.code()), addition);
+}
+
+void recordEnd(const std::exception& error) {
+    const std::string text = baza::withClosingDot(error.what());
+    if (dynamic_cast<const Refusal*>(&error))
+        baza::run_log::refusal(text);
+    else
+        baza::run_log::error(text);
 }
 
 std::string alreadyAtText(const std::vector<std::string>& databases) {

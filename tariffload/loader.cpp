@@ -8,6 +8,8 @@
 #include <db_error.h>
 #include <server_sessions.h>
 
+#include <chrono>
+
 namespace tariffload {
 
 Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView& view)
@@ -19,6 +21,14 @@ Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView&
       bazaProbes_{catalogue::query(connection, "s1"), catalogue::query(connection, "t1")},
       baza1Probes_{catalogue::query(connection, "s2"), catalogue::query(connection, "t2")},
       merge_(connection) {}
+
+template <class Step>
+void Loader::timed(const std::string& step, const std::string& components, Step&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    view_.stepDone(connection_.database(), step, components,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
 
 Loader::Need Loader::need(Probes& probes) {
     if (baza::isMissing(probes.column))
@@ -33,13 +43,13 @@ void Loader::stage() {
 }
 
 void Loader::prepare(Need needed) {
-    stage();
+    timed("staged", "drop, CreateTarifi, InsertTarifi", [&] { stage(); });
     if (needed == Need::Fresh) {
-        merge_.extend();
+        timed("columns added", "c1, c2", [&] { merge_.extend(); });
     } else if (!merge_.walkStarted()) {
         // Interrupted between the new columns and the first merged row: the
         // 2018 values are still in place to be saved.
-        merge_.saveYear2018();
+        timed("2018 values saved", "c2", [&] { merge_.saveYear2018(); });
     }
 }
 
@@ -80,9 +90,11 @@ void Loader::load() {
 void Loader::loadBaza(Need needed) {
     if (needed != Need::Nothing) {
         prepare(needed);
-        merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
+        timed("merged", "dopolna, dopolna1, c", [&] {
+            merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
+        });
     }
-    dropStaging_.execute();
+    timed("staging dropped", "drop", [&] { dropStaging_.execute(); });
     view_.databaseDone("baza", needed != Need::Nothing);
 }
 
@@ -95,8 +107,10 @@ void Loader::loadBaza1(Need needed) {
     connection_.connect();
     prepare(needed);
     view_.setBar(10);
-    merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
-    dropStaging_.execute();
+    timed("merged", "dopolna, dopolna1, c", [&] {
+        merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
+    });
+    timed("staging dropped", "drop", [&] { dropStaging_.execute(); });
     view_.databaseDone("baza1", true);
 }
 

@@ -35,6 +35,16 @@ class LoaderView {
         (void)database;
         (void)loaded;
     }
+    // A step of a database's run has ended: `step` says what it did
+    // ("staged", "columns added", "merged", "staging dropped"), `components`
+    // the catalogue's names of its statements.
+    virtual void stepDone(const std::string& database, const std::string& step,
+                          const std::string& components, double seconds) {
+        (void)database;
+        (void)step;
+        (void)components;
+        (void)seconds;
+    }
 };
 
 // The server-wide lock that one load holds from its first step to its last,
@@ -81,6 +91,9 @@ class Loader {
     void prepare(Need needed);
     // The end of a complete load: the lock given back, the window closed.
     void finish();
+    // Runs one step of the current database's run and tells the view when it ended.
+    template <class Step>
+    void timed(const std::string& step, const std::string& components, Step&& run);
 
     baza::Connection& connection_;
     LoaderView& view_;

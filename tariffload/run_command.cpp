@@ -2,11 +2,13 @@
 
 #include "loader.h"
 #include "own_errors.h"
+#include "step_line.h"
 #include "tariff_data.h"
 #include "tariff_list_2019.h"
 
 #include <connection.h>
 #include <error_report.h>
+#include <run_log.h>
 
 #include <exception>
 #include <memory>
@@ -19,6 +21,7 @@ namespace {
 // What the loader says, kept for the closing lines; there is nothing to show.
 class ConsoleView : public LoaderView {
   public:
+    explicit ConsoleView(std::ostream& out) : out_(out) {}
     void setMarker(const std::string&) override {}
     void setBar(int) override {}
     void stepBar() override {}
@@ -27,11 +30,24 @@ class ConsoleView : public LoaderView {
     void databaseDone(const std::string& database, bool loaded) override {
         lines += database + (loaded ? ": 2019 tariff loaded\n" : ": 2019 tariff already loaded\n");
     }
+    // A line as each step ends, so that a roll-out's log shows how far the
+    // load got.
+    void stepDone(const std::string& database, const std::string& step,
+                  const std::string& components, double seconds) override {
+        const std::string line = stepLine(database, step, components, seconds);
+        out_ << line << std::endl;
+        baza::run_log::write(line);
+    }
     std::string lines;
+
+  private:
+    std::ostream& out_;
 };
 
 int fail(std::ostream& err, int code, const std::exception_ptr& error) {
-    err << baza::withClosingDot(ownError(error).what()) << std::endl;
+    const std::string text = baza::withClosingDot(ownError(error).what());
+    err << text << std::endl;
+    baza::run_log::error(text);
     return code;
 }
 
@@ -56,7 +72,7 @@ int runCommand(const ListChoice& choice, std::ostream& out, std::ostream& err) {
     } catch (...) {
         return fail(err, runNoServer, std::current_exception());
     }
-    ConsoleView view;
+    ConsoleView view(out);
     try {
         Loader(*connection, data, view).load();
     } catch (...) {

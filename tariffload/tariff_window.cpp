@@ -1,8 +1,10 @@
 #include "tariff_window.h"
 
 #include "own_errors.h"
+#include "step_line.h"
 
 #include <error_report.h>
+#include <run_log.h>
 #include <window_waiter.h>
 
 #include <QEvent>
@@ -101,6 +103,7 @@ template <class Handler> void TariffWindow::runOrEnd(Handler&& handler) {
 
 void TariffWindow::end(const baza::DbError& error) noexcept {
     try {
+        baza::run_log::error(baza::withClosingDot(error.what()));
         std::fprintf(stderr, "%s: %s\n", baza::moduleFileName().c_str(),
                      baza::withClosingDot(error.what()).c_str());
         baza::reportError(error);
@@ -114,6 +117,8 @@ void TariffWindow::end(const baza::DbError& error) noexcept {
 }
 
 void TariffWindow::onActivated() {
+    // The window is drawn before the load takes its first statement.
+    baza::WindowWaiter::install().paintFirst(this);
     runOrEnd([&] { clickFromCode(driverButton_); });
 }
 
@@ -153,6 +158,11 @@ void TariffWindow::stepBar() {
 
 void TariffWindow::disableDriver() {
     driverButton_->setEnabled(false);
+}
+
+void TariffWindow::stepDone(const std::string& database, const std::string& step,
+                            const std::string& components, double seconds) {
+    baza::run_log::write(stepLine(database, step, components, seconds));
 }
 
 void TariffWindow::closeWindow() {

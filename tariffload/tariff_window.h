@@ -55,6 +55,8 @@ class TariffWindow : public QWidget, private LoaderView {
     void stepBar() override;
     void disableDriver() override;
     void closeWindow() override;
+    void stepDone(const std::string& database, const std::string& step,
+                  const std::string& components, double seconds) override;
 
     std::unique_ptr<baza::Connection> connection_; // MyConnection1
     TariffData data_;
