@@ -143,27 +143,6 @@ void WindowWaiter::discardQueuedInput() {
     --waiting_;
 }
 
-void WindowWaiter::paintFirst(QWidget* window) {
-    QWindow* handle = window->windowHandle();
-    if (handle && !handle->isExposed()) {
-        QEventLoop loop;
-        QTimer bound;
-        bound.setSingleShot(true);
-        connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer look;
-        connect(&look, &QTimer::timeout, &loop, [&] {
-            if (handle->isExposed())
-                loop.quit();
-        });
-        bound.start(2000);
-        look.start(10);
-        ++waiting_;
-        loop.exec();
-        --waiting_;
-    }
-    window->repaint();
-}
-
 bool WindowWaiter::eventFilter(QObject* watched, QEvent* event) {
     if (waiting_ == 0)
         return false;

@@ -32,11 +32,6 @@ class WindowWaiter : public QObject, public IoWaiter {
     // requests as during a wait.
     void discardQueuedInput();
 
-    // Before work that starts by itself: lets the window system show `window`
-    // (for up to two seconds) and paints it, so that it is not blank while
-    // the work's first statement runs. Input meanwhile is dropped.
-    void paintFirst(QWidget* window);
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -90,6 +92,10 @@ bool TariffWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (firstActivation_.isFirst(event))
         onActivated();
+    if (event->type() == QEvent::Paint && startWhenDrawn_) {
+        startWhenDrawn_ = false;
+        QTimer::singleShot(0, this, &TariffWindow::startDriver);
+    }
     return handled;
 }
 
@@ -116,9 +122,20 @@ void TariffWindow::end(const baza::DbError& error) noexcept {
     close();
 }
 
+// The window is drawn before the load sends its first statement. An
+// activation that comes while the window is being shown (the window system
+// activates it before its first paint) starts the driver right after that
+// paint instead.
 void TariffWindow::onActivated() {
-    // The window is drawn before the load takes its first statement.
-    baza::WindowWaiter::install().paintFirst(this);
+    if (testAttribute(Qt::WA_Mapped) && windowHandle() && windowHandle()->isExposed()) {
+        startDriver();
+        return;
+    }
+    startWhenDrawn_ = true;
+}
+
+void TariffWindow::startDriver() {
+    repaint();
     runOrEnd([&] { clickFromCode(driverButton_); });
 }
 
