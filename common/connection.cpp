@@ -51,7 +51,7 @@ void Connection::connect() {
     settings_.checkFiles();
     MYSQL* m = mysql_init(nullptr);
     if (!m)
-        throw DbError("MySQL client ran out of memory");
+        throw DbError(translate("baza", "MySQL client ran out of memory"));
     // Defaults first; the option file read at connect time overrides them.
     mysql_optionsv(m, MARIADB_OPT_HOST, "localhost");
     mysql_optionsv(m, MARIADB_OPT_USER, "root");
@@ -140,7 +140,8 @@ void Connection::applySqlMode() {
         // The flags are the server's own words; anything else is not spliced.
         for (char c : flag)
             if (!(std::isupper(static_cast<unsigned char>(c)) || c == '_'))
-                throw DbError("Unexpected SQL mode flag from the server: " + flag);
+                throw DbError(
+                    translate("baza", "Unexpected SQL mode flag from the server: %1").arg(flag));
         if (!joined.empty())
             joined += ',';
         joined += flag;

@@ -33,8 +33,10 @@ std::optional<std::string> optionFolderFromEnvironment() {
 
 void requireReadableOptionFile(const std::string& path) {
     auto refuse = [&](int error) {
-        throw DbError("Cannot read the settings file '" + path +
-                      "' named by BAZA_TOOLS_CONFIG: " + std::strerror(error));
+        throw DbError(translate("baza", "Cannot read the settings file '%1' named by "
+                                        "BAZA_TOOLS_CONFIG: %2")
+                          .arg(path)
+                          .arg(std::strerror(error)));
     };
     const int fd = ::open(path.c_str(), kReadFlags);
     if (fd < 0) {
@@ -69,10 +71,12 @@ void refuseWorldWritableOptionFile(const std::string& path) {
     if (info.st_mode & S_IWOTH) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        throw DbError("The settings file '" + path + "' may be written by anyone (mode " + mode +
-                      "), so its server and account cannot be trusted; the mysql client "
-                      "ignores such a file too. Remove the write right of others "
-                      "(chmod o-w) and start again.");
+        throw DbError(translate("baza", "The settings file '%1' may be written by anyone (mode "
+                                        "%2), so its server and account cannot be trusted; the "
+                                        "mysql client ignores such a file too. Remove the write "
+                                        "right of others (chmod o-w) and start again.")
+                          .arg(path)
+                          .arg(mode));
     }
 }
 

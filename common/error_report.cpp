@@ -92,7 +92,8 @@ void reportError(const std::exception& error) {
 }
 
 void reportHandlerError(const std::exception* error) noexcept {
-    const char* text = error ? error->what() : "Unknown error";
+    const std::string unknown = translate("baza", "Unknown error").shown();
+    const char* text = error ? error->what() : unknown.c_str();
     try {
         if (error)
             reportError(*error);
@@ -109,7 +110,8 @@ void reportStartupError(const std::exception& error) {
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
     const std::string text =
         applicationErrorText(classNameOf(error), moduleFileName(), address, error.what());
-    run_log::error(error.what());
+    const auto* dbError = dynamic_cast<const DbError*>(&error);
+    run_log::error(dbError ? dbError->english() : std::string(error.what()));
     // Also on standard error, so that logs and scripts of an unattended run see it.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) || customReporter()) {
         QString line = QString::fromStdString(text);

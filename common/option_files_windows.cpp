@@ -58,7 +58,7 @@ std::string anyoneWhoMayWriteFile(const std::string& path) {
 
 std::string anyoneWhoMayWrite(const ACL* dacl) {
     if (!dacl)
-        return "Everyone (the file has no access list)";
+        return translate("baza", "Everyone (the file has no access list)").shown();
     constexpr DWORD writeRights =
         FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
@@ -87,9 +87,12 @@ void refuseWorldWritableOptionFile(const std::string& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return;
     if (const std::string who = anyoneWhoMayWriteFile(path); !who.empty())
-        throw DbError("The settings file '" + path + "' may be written by anyone (" + who +
-                      " may change it), so its server and account cannot be trusted. Remove "
-                      "that write right (the file's Properties, Security) and start again.");
+        throw DbError(translate("baza", "The settings file '%1' may be written by anyone (%2 "
+                                        "may change it), so its server and account cannot be "
+                                        "trusted. Remove that write right (the file's "
+                                        "Properties, Security) and start again.")
+                          .arg(path)
+                          .arg(who));
 }
 
 std::vector<std::string> standardOptionFiles() {

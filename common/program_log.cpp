@@ -1,5 +1,8 @@
 #include "program_log.h"
 
+#include "language.h"
+
+#include <own_text.h>
 #include <run_log.h>
 
 #include <cstdio>
@@ -11,8 +14,8 @@ namespace baza {
 QCommandLineOption logOption() {
     return QCommandLineOption(
         QStringLiteral("log"),
-        QStringLiteral("Appends the record of this run to FILE instead of the program's monthly "
-                       "log file."),
+        toQString(translate("baza", "Appends the record of this run to FILE instead of the "
+                                    "program's monthly log file.")),
         QStringLiteral("FILE"));
 }
 

@@ -1,5 +1,6 @@
 #include "run_log.h"
 
+#include "own_text.h"
 #include "statement.h"
 
 #include <chrono>
@@ -70,8 +71,11 @@ void fail(Record& r, const std::string& why) {
         return;
     r.failed = true;
     if (r.warn)
-        r.warn("The run's log " + r.path + " cannot be written (" + why +
-               "); the run goes on without it.");
+        r.warn(translate("baza::run_log",
+                         "The run's log %1 cannot be written (%2); the run goes on without it.")
+                   .arg(r.path)
+                   .arg(why)
+                   .shown());
 }
 
 void writeLine(const std::string& text) {

@@ -22,7 +22,7 @@ int checkCommand(std::ostream& out, std::ostream& err) {
         baza::requireSeesEveryDatabase(session.mainConnection());
         const CheckReport report = checkUpgrade(session.components());
         out << formatCheckReport(report) << std::flush;
-        err << openApplicationReport(session) << std::flush;
+        err << openApplicationReport(session).shown() << std::flush;
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
         err << baza::withClosingDot(error.what()) << std::endl;
@@ -43,9 +43,9 @@ class StepLines : public SequenceObserver {
                         int) override {}
     void stepEnded(const std::string& database, int position, std::string_view component,
                    double seconds, int ran) override {
-        const std::string line = stepLine(database, position, component, seconds, ran);
-        out_ << line << std::endl;
-        baza::run_log::write(line);
+        const baza::OwnText line = stepLine(database, position, component, seconds, ran);
+        out_ << line.shown() << std::endl;
+        baza::run_log::write(line.english());
     }
 
   private:
@@ -64,14 +64,22 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
         const UpgradeRun::Prepared prepared = run.prepare();
         run.replaceMainProgram();
         if (prepared == UpgradeRun::Prepared::UpToDate) {
-            out << alreadyAtText(run.databases()) << std::flush;
+            out << alreadyAtText(run.databases()).shown() << std::flush;
             return 0;
         }
         StepLines lines(out);
         const auto passes = run.upgrade(&lines);
+        using baza::translate;
         for (const PassResult& pass : passes)
-            out << pass.database << ": upgraded to " << kRelease << " (" << pass.statementsRun
-                << " statements run, " << pass.alreadyInPlace << " already in place)\n";
+            out << translate("dbupgrade", "%1: upgraded to %2 (%3, %4)")
+                       .arg(pass.database)
+                       .arg(std::string(kRelease))
+                       .arg(translate("dbupgrade", "%n statements run", nullptr,
+                                      pass.statementsRun))
+                       .arg(translate("dbupgrade", "%n already in place", nullptr,
+                                      pass.alreadyInPlace))
+                       .shown()
+                << "\n";
         out << std::flush;
         return 0;
     } catch (const std::exception& error) {

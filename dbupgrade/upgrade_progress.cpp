@@ -11,12 +11,13 @@ std::string progressText(const std::string& database, int position, std::string_
            std::to_string(bazaPass().size()) + " · " + std::string(component);
 }
 
-std::string stepLine(const std::string& database, int position, std::string_view component,
-                     double seconds, int ran) {
+baza::OwnText stepLine(const std::string& database, int position, std::string_view component,
+                       double seconds, int ran) {
     char time[32];
-    std::snprintf(time, sizeof time, "%.2f s", seconds);
-    return database + ", step " + std::to_string(position) + " (" + std::string(component) +
-           "): " + (ran == 0 ? "in place, " : "") + time;
+    std::snprintf(time, sizeof time, "%.2f", seconds);
+    baza::OwnText line = ran == 0 ? baza::translate("dbupgrade", "%1, step %2 (%3): in place, %4 s")
+                                  : baza::translate("dbupgrade", "%1, step %2 (%3): %4 s");
+    return line.arg(database).arg(position).arg(std::string(component)).arg(std::string(time));
 }
 
 } // namespace dbupgrade

@@ -133,7 +133,7 @@ void UpgradeWindow::upgrade() {
         throw;
     }
     if (prepared == UpgradeRun::Prepared::UpToDate) {
-        showInformation(alreadyAtText(run.databases()));
+        showInformation(alreadyAtText(run.databases()).shown());
     } else {
         progressBar_->setRange(0, std::max(1, run.plannedStatements()));
         progressBar_->setValue(0);
@@ -168,7 +168,7 @@ void UpgradeWindow::statementEnded(const std::string&, int, std::string_view, do
 
 void UpgradeWindow::stepEnded(const std::string& database, int position,
                               std::string_view component, double seconds, int ran) {
-    baza::run_log::write(stepLine(database, position, component, seconds, ran));
+    baza::run_log::write(stepLine(database, position, component, seconds, ran).english());
 }
 
 std::string UpgradeWindow::outcome() const {

@@ -22,13 +22,21 @@ Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView&
       baza1Probes_{catalogue::query(connection, "s2"), catalogue::query(connection, "t2")},
       merge_(connection) {}
 
-template <class Step>
-void Loader::timed(const std::string& step, const std::string& components, Step&& run) {
+template <class Step, class Components>
+void Loader::timed(const baza::OwnText& step, Components&& components, Step&& run) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    view_.stepDone(connection_.database(), step, components,
+    view_.stepDone(connection_.database(), step, std::string(components()),
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
+
+namespace {
+
+auto named(const char* components) {
+    return [components] { return components; };
+}
+
+} // namespace
 
 Loader::Need Loader::need(Probes& probes) {
     if (baza::isMissing(probes.column))
@@ -43,13 +51,17 @@ void Loader::stage() {
 }
 
 void Loader::prepare(Need needed) {
-    timed("staged", "drop, CreateTarifi, InsertTarifi", [&] { stage(); });
+    using baza::translate;
+    timed(translate("tariffload", "staged"), named("drop, CreateTarifi, InsertTarifi"),
+          [&] { stage(); });
     if (needed == Need::Fresh) {
-        timed("columns added", "c1, c2", [&] { merge_.extend(); });
+        timed(translate("tariffload", "columns added"), named("c1, c2"),
+              [&] { merge_.extend(); });
     } else if (!merge_.walkStarted()) {
         // Interrupted between the new columns and the first merged row: the
         // 2018 values are still in place to be saved.
-        timed("2018 values saved", "c2", [&] { merge_.saveYear2018(); });
+        timed(translate("tariffload", "2018 values saved"), named("c2"),
+              [&] { merge_.saveYear2018(); });
     }
 }
 
@@ -62,11 +74,16 @@ void Loader::claimTheServer() {
     // The holder's line quotes what that session runs, which any session may
     // have written: shown escaped where it cannot be shown.
     const std::optional<baza::ServerSession> holder = lock_.holder();
-    throw baza::DbError("Another tariff load is running on this server (" +
-                        (holder ? shownText(baza::describe(*holder))
-                                : std::string("its session is not visible to this account")) +
-                        "); this start changes nothing. Start tariffload again once that load "
-                        "has ended");
+    using baza::translate;
+    baza::OwnText who = translate("tariffload", "its session is not visible to this account");
+    if (holder) {
+        const baza::OwnText line = baza::describedSession(*holder);
+        who = baza::OwnText(shownText(line.english()), shownText(line.shown()));
+    }
+    throw baza::DbError(translate("tariffload", "Another tariff load is running on this server "
+                                                "(%1); this start changes nothing. Start "
+                                                "tariffload again once that load has ended")
+                            .arg(who));
 }
 
 void Loader::finish() {
@@ -90,11 +107,12 @@ void Loader::load() {
 void Loader::loadBaza(Need needed) {
     if (needed != Need::Nothing) {
         prepare(needed);
-        timed("merged", "dopolna, dopolna1, c", [&] {
+        timed(baza::translate("tariffload", "merged"), [&] { return merge_.walkedWith(); }, [&] {
             merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
         });
     }
-    timed("staging dropped", "drop", [&] { dropStaging_.execute(); });
+    timed(baza::translate("tariffload", "staging dropped"), named("drop"),
+          [&] { dropStaging_.execute(); });
     view_.databaseDone("baza", needed != Need::Nothing);
 }
 
@@ -107,10 +125,11 @@ void Loader::loadBaza1(Need needed) {
     connection_.connect();
     prepare(needed);
     view_.setBar(10);
-    timed("merged", "dopolna, dopolna1, c", [&] {
+    timed(baza::translate("tariffload", "merged"), [&] { return merge_.walkedWith(); }, [&] {
         merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
     });
-    timed("staging dropped", "drop", [&] { dropStaging_.execute(); });
+    timed(baza::translate("tariffload", "staging dropped"), named("drop"),
+          [&] { dropStaging_.execute(); });
     view_.databaseDone("baza1", true);
 }
 

@@ -6,6 +6,7 @@
 #include "tariff_data.h"
 #include "tariff_merge.h"
 
+#include <own_text.h>
 #include <query.h>
 #include <server_lock.h>
 #include <statement.h>
@@ -38,7 +39,7 @@ class LoaderView {
     // A step of a database's run has ended: `step` says what it did
     // ("staged", "columns added", "merged", "staging dropped"), `components`
     // the catalogue's names of its statements.
-    virtual void stepDone(const std::string& database, const std::string& step,
+    virtual void stepDone(const std::string& database, const baza::OwnText& step,
                           const std::string& components, double seconds) {
         (void)database;
         (void)step;
@@ -92,8 +93,9 @@ class Loader {
     // The end of a complete load: the lock given back, the window closed.
     void finish();
     // Runs one step of the current database's run and tells the view when it ended.
-    template <class Step>
-    void timed(const std::string& step, const std::string& components, Step&& run);
+    // `components` is asked once the step has run.
+    template <class Step, class Components>
+    void timed(const baza::OwnText& step, Components&& components, Step&& run);
 
     baza::Connection& connection_;
     LoaderView& view_;

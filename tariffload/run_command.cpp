@@ -28,15 +28,19 @@ class ConsoleView : public LoaderView {
     void disableDriver() override {}
     void closeWindow() override {}
     void databaseDone(const std::string& database, bool loaded) override {
-        lines += database + (loaded ? ": 2019 tariff loaded\n" : ": 2019 tariff already loaded\n");
+        lines += (loaded ? baza::translate("tariffload", "%1: 2019 tariff loaded")
+                         : baza::translate("tariffload", "%1: 2019 tariff already loaded"))
+                     .arg(database)
+                     .shown() +
+                 "\n";
     }
     // A line as each step ends, so that a roll-out's log shows how far the
     // load got.
-    void stepDone(const std::string& database, const std::string& step,
+    void stepDone(const std::string& database, const baza::OwnText& step,
                   const std::string& components, double seconds) override {
-        const std::string line = stepLine(database, step, components, seconds);
-        out_ << line << std::endl;
-        baza::run_log::write(line);
+        const baza::OwnText line = stepLine(database, step, components, seconds);
+        out_ << line.shown() << std::endl;
+        baza::run_log::write(line.english());
     }
     std::string lines;
 
@@ -45,9 +49,9 @@ class ConsoleView : public LoaderView {
 };
 
 int fail(std::ostream& err, int code, const std::exception_ptr& error) {
-    const std::string text = baza::withClosingDot(ownError(error).what());
-    err << text << std::endl;
-    baza::run_log::error(text);
+    const baza::DbError own = ownError(error);
+    err << baza::withClosingDot(own.what()) << std::endl;
+    baza::run_log::error(baza::withClosingDot(own.english()));
     return code;
 }
 

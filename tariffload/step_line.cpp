@@ -4,11 +4,15 @@
 
 namespace tariffload {
 
-std::string stepLine(const std::string& database, const std::string& step,
-                     const std::string& components, double seconds) {
+baza::OwnText stepLine(const std::string& database, const baza::OwnText& step,
+                       const std::string& components, double seconds) {
     char time[32];
-    std::snprintf(time, sizeof time, "%.2f s", seconds);
-    return database + ", " + step + " (" + components + "): " + time;
+    std::snprintf(time, sizeof time, "%.2f", seconds);
+    return baza::translate("tariffload", "%1, %2 (%3): %4 s")
+        .arg(database)
+        .arg(step)
+        .arg(components)
+        .arg(std::string(time));
 }
 
 } // namespace tariffload

@@ -109,7 +109,7 @@ template <class Handler> void TariffWindow::runOrEnd(Handler&& handler) {
 
 void TariffWindow::end(const baza::DbError& error) noexcept {
     try {
-        baza::run_log::error(baza::withClosingDot(error.what()));
+        baza::run_log::error(baza::withClosingDot(error.english()));
         std::fprintf(stderr, "%s: %s\n", baza::moduleFileName().c_str(),
                      baza::withClosingDot(error.what()).c_str());
         baza::reportError(error);
@@ -177,9 +177,9 @@ void TariffWindow::disableDriver() {
     driverButton_->setEnabled(false);
 }
 
-void TariffWindow::stepDone(const std::string& database, const std::string& step,
+void TariffWindow::stepDone(const std::string& database, const baza::OwnText& step,
                             const std::string& components, double seconds) {
-    baza::run_log::write(stepLine(database, step, components, seconds));
+    baza::run_log::write(stepLine(database, step, components, seconds).english());
 }
 
 void TariffWindow::closeWindow() {

@@ -56,7 +56,7 @@ class TariffWindow : public QWidget, private LoaderView {
     void stepBar() override;
     void disableDriver() override;
     void closeWindow() override;
-    void stepDone(const std::string& database, const std::string& step,
+    void stepDone(const std::string& database, const baza::OwnText& step,
                   const std::string& components, double seconds) override;
 
     std::unique_ptr<baza::Connection> connection_; // MyConnection1
