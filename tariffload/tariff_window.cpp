@@ -132,6 +132,14 @@ void TariffWindow::onActivated() {
         return;
     }
     startWhenDrawn_ = true;
+    // A window the window system never draws (covered whole from the start)
+    // is not left waiting.
+    QTimer::singleShot(1000, this, [this] {
+        if (startWhenDrawn_) {
+            startWhenDrawn_ = false;
+            startDriver();
+        }
+    });
 }
 
 void TariffWindow::startDriver() {
