@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     const Window root = DefaultRootWindow(d);
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
-    XSelectInput(d, root, SubstructureNotifyMask);
+    /* Qt sends its reply to the root window for the structure masks. */
+    XSelectInput(d, root, StructureNotifyMask | SubstructureNotifyMask);
     XSelectInput(d, window, StructureNotifyMask);
 
     enum { kMax = 100000 };

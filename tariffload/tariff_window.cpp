@@ -161,24 +161,20 @@ void TariffWindow::load() {
 void TariffWindow::setMarker(const std::string& text) {
     marker_->setText(QString::fromStdString(text));
     marker_->adjustSize();
-    marker_->repaint();
 }
 
-// Repainted at once: the load runs inside one event, and the operator should
-// see it move.
+// Drawn when the load next waits for the server, which lets the window paint:
+// a repaint at every one of thousands of steps would itself keep the window
+// from answering.
 void TariffWindow::setBar(int position) {
-    if (progress_->value() == position)
-        return;
-    progress_->setValue(position);
-    progress_->repaint();
+    if (progress_->value() != position)
+        progress_->setValue(position);
 }
 
 void TariffWindow::stepBar() {
     // Positions beyond the range show as a full bar.
-    if (progress_->value() < progress_->maximum()) {
+    if (progress_->value() < progress_->maximum())
         progress_->setValue(progress_->value() + 1);
-        progress_->repaint();
-    }
 }
 
 void TariffWindow::disableDriver() {
