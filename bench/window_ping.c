@@ -2,7 +2,8 @@
  * window manager does (_NET_WM_PING, which Qt answers from its event loop),
  * and records how long each reply took. Ends when the window goes away or
  * after SECONDS; prints the number of pings, the longest reply and how many
- * took longer than 250 ms, then one line per ping ("ms-since-start reply-ms").
+ * took longer than 250 ms, then one line per ping ("ms-since-start reply-ms"). A
+ * ping still unanswered when the window goes away counts until then.
  *
  *   window_ping WINDOW-ID [INTERVAL-MS [SECONDS]]
  */
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
 
     enum { kMax = 100000 };
     static double at[kMax], took[kMax];
-    int count = 0, slow = 0;
+    int count = 0, slow = 0, unanswered = 0;
     double longest = 0;
     const double start = nowMs();
     unsigned long serial = 1;
@@ -87,8 +88,8 @@ int main(int argc, char** argv) {
             poll(&p, 1, 100);
             XSync(d, False); /* a window that went away shows as BadWindow */
         }
-        if (!answered)
-            break;
+        /* A window that went away without answering counts as not answering
+         * until then. */
         const double reply = nowMs() - sent;
         at[count] = sent - start;
         took[count] = reply;
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
             longest = reply;
         if (reply > 250)
             ++slow;
+        if (!answered) {
+            unanswered = 1;
+            break;
+        }
         ++serial;
         const double next = sent + interval;
         while (nowMs() < next && !gone) {
@@ -112,7 +117,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    printf("pings %d longest_ms %.1f slower_than_250ms %d\n", count, longest, slow);
+    printf("pings %d longest_ms %.1f slower_than_250ms %d%s\n", count, longest, slow,
+           unanswered ? " (the longest unanswered until the window went away)" : "");
     for (int i = 0; i < count; ++i)
         printf("%.0f %.1f\n", at[i], took[i]);
     XCloseDisplay(d);
