@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "db_error.h"
+#include "io_wait.h"
 #include "server_sessions.h"
 #include "text_codec.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <strings.h>
-#include <thread>
 
 namespace baza {
 
@@ -454,7 +454,9 @@ bool Query::lostSessionEnded(unsigned long session) {
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // A pause through the waiter, so that a window keeps answering.
+        ioWaiter().wait(static_cast<std::intptr_t>(mysql_get_socket(connection.handle())),
+                        IoWaiter::Timeout, 50);
     }
 }
 
@@ -598,15 +600,13 @@ void Query::settleClaimedInsert(Row& row, int key) {
 
 void Query::settleInFlight(Row& row) {
     const InFlight sent = *row.inFlight;
+    const int key = claimingKey();
     // Until the lost session has ended, what it was writing may still land.
-    if (!lostSessionEnded(sent.session)) {
-        const int key = claimingKey();
+    if (!lostSessionEnded(sent.session))
         throw UncertainWriteError(
             name() + ": Whether the record was written cannot be told yet",
             UncertainWriteError::Reason::StillRunning,
             key >= 0 && sent.change == Change::Insert ? sent.values[key].value_or("") : "");
-    }
-    const int key = claimingKey();
     if (sent.change == Change::Insert && key >= 0 && sent.values[key] && !sent.original[key]) {
         settleClaimedInsert(row, key);
         return;

@@ -355,6 +355,50 @@
         <source>Edits the persons (lica) of the database baza: the users of the main application.</source>
         <translation>Ги уредува лицата (lica) во базата baza: корисниците на главната апликација.</translation>
     </message>
+    <message>
+        <source>The person was changed by another user.</source>
+        <translation>Лицето е променето од друг корисник.</translation>
+    </message>
+    <message>
+        <source>To see what the other user saved, choose “%1” in the grid&apos;s menu; to keep their version without looking, choose “%2”. The other changes stay, and “%3” writes them. “%4” discards every unsaved change.</source>
+        <translation>За да го видите она што го запиша другиот корисник, изберете „%1“ во менито на табелата; за да ја задржите неговата верзија без да ја гледате, изберете „%2“. Останатите промени остануваат и „%3“ ги запишува. „%4“ ги отфрла сите незапишани промени.</translation>
+    </message>
+    <message>
+        <source>Another session has held the table lica for more than %1 s, so the save stopped.</source>
+        <translation>Табелата lica ја држи друга сесија подолго од %1 s, па записот запре.</translation>
+    </message>
+    <message>
+        <source>This account sees no other session on baza.</source>
+        <translation>Оваа сметка не гледа друга сесија на baza.</translation>
+    </message>
+    <message>
+        <source>Sessions on baza:</source>
+        <translation>Сесии на baza:</translation>
+    </message>
+    <message>
+        <source>No unsaved change is lost; once the session frees the table, press “%1” again.</source>
+        <translation>Ниту една незапишана промена не е изгубена; кога сесијата ќе ја ослободи табелата, притиснете „%1“ повторно.</translation>
+    </message>
+    <message>
+        <source>The changes are written, but the list was not read anew; press “%1” again.</source>
+        <translation>Промените се запишани, но списокот не е прочитан одново; притиснете „%1“ повторно.</translation>
+    </message>
+    <message>
+        <source>The connection to the server broke while this new person was being written, and the table now holds a person with other values under their number (%1): either another user changed them, or another person was given that number. Which of the two cannot be told.</source>
+        <translation>Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата под неговиот број (%1) сега стои лице со други податоци: или друг корисник го променил, или бројот го доби друго лице. Не може да се утврди кое од двете.</translation>
+    </message>
+    <message>
+        <source>The connection to the server broke while this new person was being written, and the table holds no person under their number (%1), though that number has been given: another user may have deleted them.</source>
+        <translation>Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата нема лице под неговиот број (%1), иако тој број е веќе даден: можеби друг корисник го избришал.</translation>
+    </message>
+    <message>
+        <source>The connection to the server broke while this person was being written, and the server is still running that statement, so whether it was written cannot be told.</source>
+        <translation>Врската со серверот прекина додека се запишуваше ова лице, а серверот сè уште ја извршува таа наредба, па не може да се утврди дали е запишано.</translation>
+    </message>
+    <message>
+        <source>The change is kept unsaved. Choose “%1” in the grid&apos;s menu to see what the table holds, or “%2” to drop this change. The other changes stay, and “%3” writes them.</source>
+        <translation>Промената се чува незапишана. Изберете „%1“ во менито на табелата за да видите што стои во табелата, или „%2“ за да ја отфрлите оваа промена. Останатите промени остануваат и „%3“ ги запишува.</translation>
+    </message>
 </context>
 <context>
     <name>tariffload</name>
