@@ -71,8 +71,8 @@ void fail(Record& r, const std::string& why) {
         return;
     r.failed = true;
     if (r.warn)
-        r.warn(translate("baza::run_log",
-                         "The run's log %1 cannot be written (%2); the run goes on without it.")
+        r.warn(translate("baza", "The run's log %1 cannot be written (%2); the run goes on "
+                                 "without it.")
                    .arg(r.path)
                    .arg(why)
                    .shown());
@@ -96,7 +96,7 @@ void writeLine(const std::string& text) {
     } while (from != std::string::npos && from < text.size());
     r->out.flush();
     if (!r->out)
-        fail(*r, "a write failed");
+        fail(*r, translate("baza", "a write failed").shown());
 }
 
 std::string seconds(double s) {
@@ -163,7 +163,7 @@ void start(const std::string& program, const std::string& version, const std::st
         fs::create_directories(parent, ec);
     r->out.open(r->path, std::ios::app | std::ios::binary);
     if (!r->out)
-        fail(*r, ec ? ec.message() : "it cannot be opened for appending");
+        fail(*r, ec ? ec.message() : translate("baza", "it cannot be opened for appending").shown());
     record() = std::move(r);
     if (!record()->failed)
         setStatementRecorder(&recordStatement);

@@ -1,5 +1,6 @@
 #include "console_commands.h"
 
+#include "connection_advice.h"
 #include "release.h"
 #include "upgrade_progress.h"
 #include "upgrade_check.h"
@@ -18,6 +19,7 @@ namespace dbupgrade {
 
 int checkCommand(std::ostream& out, std::ostream& err) {
     try {
+        useConnectionAdvice();
         UpgradeSession session;
         baza::requireSeesEveryDatabase(session.mainConnection());
         const CheckReport report = checkUpgrade(session.components());
@@ -25,7 +27,7 @@ int checkCommand(std::ostream& out, std::ostream& err) {
         err << openApplicationReport(session).shown() << std::flush;
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
-        err << baza::withClosingDot(error.what()) << std::endl;
+        err << baza::shownError(error) << std::endl;
         recordEnd(error);
         return 2;
     }
@@ -56,6 +58,7 @@ class StepLines : public SequenceObserver {
 
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
+        useConnectionAdvice();
         UpgradeSession session;
         UpgradeRun run(session, files, [&](const std::string& notice) {
             err << notice << std::endl;
@@ -84,7 +87,7 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
         return 0;
     } catch (const std::exception& error) {
         out << std::flush;
-        err << baza::withClosingDot(error.what()) << std::endl;
+        err << baza::shownError(error) << std::endl;
         recordEnd(error);
         return 1;
     }

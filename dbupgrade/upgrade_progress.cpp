@@ -2,6 +2,8 @@
 
 #include "upgrade_sequence.h"
 
+#include <own_text.h>
+
 #include <cstdio>
 
 namespace dbupgrade {
@@ -14,10 +16,13 @@ std::string progressText(const std::string& database, int position, std::string_
 baza::OwnText stepLine(const std::string& database, int position, std::string_view component,
                        double seconds, int ran) {
     char time[32];
-    std::snprintf(time, sizeof time, "%.2f", seconds);
-    baza::OwnText line = ran == 0 ? baza::translate("dbupgrade", "%1, step %2 (%3): in place, %4 s")
-                                  : baza::translate("dbupgrade", "%1, step %2 (%3): %4 s");
-    return line.arg(database).arg(position).arg(std::string(component)).arg(std::string(time));
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    return (ran == 0 ? baza::translate("dbupgrade", "%1, step %2 (%3): in place, %4")
+                     : baza::translate("dbupgrade", "%1, step %2 (%3): %4"))
+        .arg(database)
+        .arg(position)
+        .arg(std::string(component))
+        .arg(std::string(time));
 }
 
 } // namespace dbupgrade

@@ -1,5 +1,6 @@
 #include "run_command.h"
 
+#include "connection_advice.h"
 #include "loader.h"
 #include "own_errors.h"
 #include "step_line.h"
@@ -50,7 +51,7 @@ class ConsoleView : public LoaderView {
 
 int fail(std::ostream& err, int code, const std::exception_ptr& error) {
     const baza::DbError own = ownError(error);
-    err << baza::withClosingDot(own.what()) << std::endl;
+    err << baza::shownError(own) << std::endl;
     baza::run_log::error(baza::withClosingDot(own.english()));
     return code;
 }
@@ -58,6 +59,7 @@ int fail(std::ostream& err, int code, const std::exception_ptr& error) {
 } // namespace
 
 int runCommand(const ListChoice& choice, std::ostream& out, std::ostream& err) {
+    useConnectionAdvice();
     std::unique_ptr<baza::Connection> connection;
     TariffData data;
     try {

@@ -1,5 +1,7 @@
 #include "tariff_window.h"
 
+#include "connection_advice.h"
+
 #include "own_errors.h"
 #include "step_line.h"
 
@@ -35,6 +37,7 @@ TariffWindow::TariffWindow(baza::ConnectionSettings settings, TariffData data)
                                                      baza::SqlMode::Lenient, std::move(settings))),
       data_(std::move(data)) {
     baza::WindowWaiter::install();
+    useConnectionAdvice();
     connection_->connect();
     LoaderView& view = *this;
     loader_ = std::make_unique<Loader>(*connection_, data_, view);
@@ -111,7 +114,7 @@ void TariffWindow::end(const baza::DbError& error) noexcept {
     try {
         baza::run_log::error(baza::withClosingDot(error.english()));
         std::fprintf(stderr, "%s: %s\n", baza::moduleFileName().c_str(),
-                     baza::withClosingDot(error.what()).c_str());
+                     baza::shownError(error).c_str());
         baza::reportError(error);
     } catch (...) {
         // Showing it needs memory or a window that may be gone; the exit code
