@@ -228,6 +228,10 @@
         <source>The settings file &apos;%1&apos; cannot be handed to the MySQL client: its path has letters that this system&apos;s code page for non-Unicode programs lacks, and no short (8.3) name. Keep the settings in a folder whose name has Latin letters only, and name it with BAZA_TOOLS_CONFIG</source>
         <translation>Датотеката со поставки &apos;%1&apos; не може да му се предаде на MySQL-клиентот: нејзината патека има букви што ги нема во кодната страница на овој систем за програми без Уникод, а нема ни кратко (8.3) име. Чувајте ги поставките во папка чие име има само латинични букви и именувајте ја со BAZA_TOOLS_CONFIG</translation>
     </message>
+    <message>
+        <source>Appends the record of this run to FILE instead of the program&apos;s monthly log file.</source>
+        <translation>Го додава записот за ова извршување во FILE наместо во месечната датотека-дневник на програмата.</translation>
+    </message>
 </context>
 <context>
     <name>baza::CommandLine</name>
@@ -710,6 +714,30 @@
     <message>
         <source>The server refused the account or its password: correct them in the settings file and start tariffload again.</source>
         <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки и стартувајте го tariffload повторно.</translation>
+    </message>
+    <message>
+        <source>staged</source>
+        <translation>привремената табела пополнета</translation>
+    </message>
+    <message>
+        <source>columns added</source>
+        <translation>колоните додадени</translation>
+    </message>
+    <message>
+        <source>2018 values saved</source>
+        <translation>вредностите од 2018 зачувани</translation>
+    </message>
+    <message>
+        <source>merged</source>
+        <translation>спојено</translation>
+    </message>
+    <message>
+        <source>staging dropped</source>
+        <translation>привремената табела избришана</translation>
+    </message>
+    <message>
+        <source>%1, %2 (%3): %4 s</source>
+        <translation>%1, %2 (%3): %4 s</translation>
     </message>
 </context>
 </TS>
