@@ -1,5 +1,7 @@
 #include "program_log.h"
 
+#include "console.h"
+
 #include "language.h"
 
 #include <own_text.h>
@@ -27,10 +29,8 @@ void startProgramLog(const CommandLine& commandLine, int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments += (i > 1 ? " " : "") + std::string(argv[i]);
     run_log::start(commandLine.programName().toStdString(), toolsVersion().toStdString(),
-                   arguments, file, [](const std::string& text) {
-                       std::fprintf(stderr, "%s\n", text.c_str());
-                       std::fflush(stderr);
-                   });
+                   arguments, file,
+                   [](const std::string& text) { writeText(stderr, text + "\n"); });
 }
 
 } // namespace baza
