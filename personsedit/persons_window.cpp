@@ -1,11 +1,14 @@
 #include "persons_window.h"
 
+#include "connection_advice.h"
+
 #include "db_edit.h"
 #include "discard_question.h"
 #include "persons_grid.h"
 #include "persons_model.h"
 
 #include <error_report.h>
+#include <window_waiter.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,11 +28,21 @@ QFont tahoma(int pixels) {
     return font;
 }
 
+// The window whose list the advice on client errors looks at.
+const PersonsWindow* adviceWindow = nullptr;
+
 } // namespace
 
 PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
     : QWidget(parent), list_(std::make_unique<PersonsList>(std::move(settings))),
       model_(std::make_unique<PersonsModel>(*list_)) {
+    // The window keeps answering while the server works, and takes no input
+    // meanwhile.
+    baza::WindowWaiter::install();
+    // The advice follows the newest window; one closed later leaves it alone.
+    adviceWindow = this;
+    baza::setClientErrorAdvice(
+        [this](baza::ClientTrouble trouble) { return connectionAdvice(trouble, list_->isOpen()); });
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("ЛИЦА"));
     // 920 x 323 outside, under the usual Windows frame.
@@ -50,6 +63,10 @@ PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
 }
 
 PersonsWindow::~PersonsWindow() {
+    if (adviceWindow == this) {
+        adviceWindow = nullptr;
+        baza::setClientErrorAdvice({});
+    }
     // The controls go before the model and the list they show.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
@@ -149,10 +166,16 @@ bool PersonsWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void PersonsWindow::onFirstActivation() {
     fields_[0]->setFocus();
+    const baza::LongWork work;
     baza::runHandler([&] { list_->openAndStartNew(); });
 }
 
 void PersonsWindow::onSaveClicked() {
+    if (baza::LongWork::running())
+        return;
+    // Keys typed while the save waits go nowhere, not into the fields that
+    // the save then shows anew.
+    const baza::LongWork work;
     baza::runHandler([&] { list_->save(); });
 }
 
