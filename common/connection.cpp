@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "db_error.h"
+#include "sign_in_plugins.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -43,10 +44,32 @@ void Connection::connect() {
     // Checked at every connect: a file that went away must not let Connector/C
     // fall back to the standard option files, and one made writable by anyone
     // since the start is not to be trusted either.
-    settings_.checkFiles();
+    const FileOptions fileOptions = settings_.checkFiles();
     MYSQL* m = mysql_init(nullptr);
     if (!m)
         throw DbError("MySQL client ran out of memory");
+    // Sign-in plugins only from our own folder, and only those a server may
+    // ask for: a plugin runs inside the program, and some send the password
+    // as it stands. The option files cannot change these (checkFiles refuses
+    // plugin-dir, default-auth and restricted-auth that would).
+    const bool cleartext = fileOptions.cleartextAllowed && fileOptions.ssl;
+    const std::string pluginFolder = ownPluginFolder();
+    mysql_optionsv(m, MYSQL_PLUGIN_DIR, pluginFolder.c_str());
+    const bool guarded = clearTextGuardsInPlace(m, cleartext);
+    std::string allowed;
+    // Our forms of the clear-text plugins decide for themselves; the library's
+    // own may be asked for only when allowed.
+    for (const std::string& name : allowedSignInPlugins(cleartext || guarded))
+        allowed += (allowed.empty() ? "" : ",") + name;
+    mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, allowed.c_str());
+    if (fileOptions.ssl) {
+        // "ssl": encrypted or not at all. Connector/C refuses a server without
+        // TLS only while it verifies the server's certificate, so ssl asks for
+        // that too (against ssl-ca, or the system's authorities).
+        const my_bool on = 1;
+        mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+    }
     // Defaults first; the option file read at connect time overrides them.
     mysql_optionsv(m, MARIADB_OPT_HOST, "localhost");
     mysql_optionsv(m, MARIADB_OPT_USER, "root");
@@ -56,9 +79,18 @@ void Connection::connect() {
     // Fixed after the file so that no setting can make the server re-read our
     // cp1251 bytes as another character set.
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1251");
+    forgetRefusedSignIn();
     if (!mysql_real_connect(m, nullptr, nullptr, nullptr, database_.c_str(), 0, nullptr,
                             CLIENT_FOUND_ROWS)) {
-        DbError error(classicClientText(mysql_errno(m), mysql_error(m)), mysql_errno(m));
+        const unsigned code = mysql_errno(m);
+        const std::string refused = refusedSignIn();
+        DbError error = !refused.empty() ? DbError(clearTextRefusal(refused), code)
+                        : code == CR_PLUGIN_NOT_ALLOWED
+                            ? DbError("The server asked for a sign-in plugin that the programs "
+                                      "do not use (" +
+                                          std::string(mysql_error(m)) + "); nothing was sent.",
+                                      code)
+                            : DbError(classicClientText(code, mysql_error(m)), code);
         mysql_close(m);
         throw error;
     }
