@@ -1,6 +1,9 @@
 #include "connection.h"
 
 #include "db_error.h"
+#include "nonblocking_call.h"
+#include "run_log.h"
+#include "settings_lookup.h"
 #include "sign_in_plugins.h"
 
 #include <errmsg.h>
@@ -24,6 +27,8 @@ Connection::~Connection() {
 }
 
 namespace {
+
+const size_t kNonBlockingStack = 256 * 1024;
 
 bool isLostConnection(unsigned code) {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST ||
@@ -79,25 +84,36 @@ void Connection::connect() {
     // Fixed after the file so that no setting can make the server re-read our
     // cp1251 bytes as another character set.
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1251");
+    // Every call that talks to the server goes through the non-blocking API
+    // (nonblocking_call.h), so that a program's waiter decides how to wait.
+    // A larger stack than the default for the calls' own context: TLS and the
+    // authentication plugins run on it.
+    mysql_options(m, MYSQL_OPT_NONBLOCK, &kNonBlockingStack);
     forgetRefusedSignIn();
-    if (!mysql_real_connect(m, nullptr, nullptr, nullptr, database_.c_str(), 0, nullptr,
-                            CLIENT_FOUND_ROWS)) {
+    if (!detail::realConnect(m, database_.c_str(), CLIENT_FOUND_ROWS)) {
         const unsigned code = mysql_errno(m);
         const std::string refused = refusedSignIn();
-        DbError error = !refused.empty() ? DbError(clearTextRefusal(refused), code)
-                        : code == CR_PLUGIN_NOT_ALLOWED
-                            ? DbError("The server asked for a sign-in plugin that the programs "
-                                      "do not use (" +
-                                          std::string(mysql_error(m)) + "); nothing was sent.",
-                                      code)
-                            : DbError(classicClientText(code, mysql_error(m)), code);
+        std::string text =
+            !refused.empty() ? clearTextRefusal(refused)
+            : code == CR_PLUGIN_NOT_ALLOWED
+                ? "The server asked for a sign-in plugin that the programs do not use (" +
+                      std::string(mysql_error(m)) + "); nothing was sent."
+                : classicClientText(code, mysql_error(m));
+        // Said when the start ran on the defaults alone because it found no file.
+        if (const std::string note = noSettingsFileNote(settings_); !note.empty())
+            text += "; " + note;
+        DbError error(text, code);
         mysql_close(m);
         throw error;
     }
     mysql_ = m;
     ++generation_;
+    if (run_log::isOpen())
+        run_log::write("connected " + name_ + " to " + database_ + ": account " +
+                       (m->user ? m->user : "?") + ", server " + mysql_get_host_info(m) +
+                       ", version " + mysql_get_server_info(m));
     try {
-        if (mysql_set_character_set(mysql_, "cp1251") != 0)
+        if (detail::setCharacterSet(mysql_, "cp1251") != 0)
             raiseLastError();
         applySqlMode();
         applySessionSettings();
@@ -112,7 +128,7 @@ void Connection::connect() {
 void Connection::reconnectIfLost() {
     if (!mysql_)
         return;
-    if (!lost_ && mysql_ping(mysql_) != 0) {
+    if (!lost_ && detail::ping(mysql_) != 0) {
         if (!reconnects_ || !isLostConnection(mysql_errno(mysql_)))
             raiseLastError();
         lost_ = true;
@@ -122,9 +138,10 @@ void Connection::reconnectIfLost() {
 }
 
 void Connection::applySqlMode() {
-    if (mysql_query(mysql_, "SELECT @@SESSION.sql_mode") != 0)
+    static const std::string query = "SELECT @@SESSION.sql_mode";
+    if (detail::realQuery(mysql_, query.data(), query.size()) != 0)
         raiseLastError();
-    MYSQL_RES* res = mysql_store_result(mysql_);
+    MYSQL_RES* res = detail::storeResult(mysql_);
     if (!res)
         raiseLastError();
     std::string current;
@@ -191,7 +208,7 @@ void Connection::switchDatabase(const std::string& database) {
         }
         return;
     }
-    if (mysql_select_db(mysql_, database.c_str()) != 0)
+    if (detail::selectDb(mysql_, database.c_str()) != 0)
         raiseLastError();
     database_ = database;
     ++generation_;
@@ -204,18 +221,18 @@ st_mysql* Connection::handle() {
 
 void Connection::executeRaw(const std::string& cp1251Text) {
     MYSQL* m = handle();
-    if (mysql_real_query(m, cp1251Text.data(), cp1251Text.size()) != 0)
+    if (detail::realQuery(m, cp1251Text.data(), cp1251Text.size()) != 0)
         raiseLastError();
     // Every result read to its end (a CALL sends more than one). A result that
     // failed on its way leaves the error number, not the field count.
     for (;;) {
-        if (MYSQL_RES* res = mysql_store_result(m))
+        if (MYSQL_RES* res = detail::storeResult(m))
             mysql_free_result(res);
         else if (mysql_errno(m) != 0)
             raiseLastError();
         // -1 is also the answer when the next result's columns failed to
         // come, with the error number set.
-        const int next = mysql_next_result(m);
+        const int next = detail::nextResult(m);
         if (next != 0 && mysql_errno(m) != 0)
             raiseLastError();
         if (next != 0)

@@ -18,9 +18,23 @@ std::filesystem::path driveC(const std::optional<std::string>& winePrefix,
 // A fixed "c:\..." path of the main application as a path of this system.
 std::filesystem::path localPath(std::string_view windowsPath, const std::filesystem::path& driveC);
 
+// A path as the system writes it, in UTF-8: with backslashes on Windows.
+std::string shownPath(const std::filesystem::path& path);
+
+// A path given as UTF-8 text (as the programs hold text) as a path of this
+// system: on Windows read as UTF-8 whatever the code page, elsewhere as it is.
+std::filesystem::path pathFromUtf8(const std::string& text);
+
+// Why `to` cannot be replaced by `from` now, in the system's words, naming the
+// programs that hold `to` where the system can tell; nullopt when nothing is
+// seen in the way. Changes nothing. `from` must exist.
+std::optional<std::string> replacementObstacle(const std::filesystem::path& from,
+                                               const std::filesystem::path& to);
+
 // Moves `from` over `to`, replacing it in one step (MoveFileExW on Windows,
 // rename(2) elsewhere): `to` is never missing, and on failure both files stay
-// as they were. Returns whether the move took place.
-bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// as they were. Returns the system's reason when the move did not take place.
+std::optional<std::string> replaceFile(const std::filesystem::path& from,
+                                       const std::filesystem::path& to);
 
 } // namespace baza

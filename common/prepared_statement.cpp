@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "db_error.h"
+#include "nonblocking_call.h"
 #include "text_codec.h"
 
 #include <mysql.h>
@@ -26,7 +27,7 @@ PreparedStatement::PreparedStatement(Connection& connection, std::string cp1251S
     stmt_ = mysql_stmt_init(connection_.handle());
     if (!stmt_)
         connection_.raiseLastError();
-    if (mysql_stmt_prepare(stmt_, cp1251Sql.data(), cp1251Sql.size()) != 0) {
+    if (detail::stmtPrepare(stmt_, cp1251Sql.data(), cp1251Sql.size()) != 0) {
         const unsigned code = mysql_stmt_errno(stmt_);
         const std::string text = mysql_stmt_error(stmt_);
         mysql_stmt_close(stmt_);
@@ -67,7 +68,7 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
     }
     if (parameterCount_ && mysql_stmt_bind_param(stmt_, binds.data()))
         raise();
-    if (mysql_stmt_execute(stmt_) != 0)
+    if (detail::stmtExecute(stmt_) != 0)
         raise();
     const unsigned long long affected = mysql_stmt_affected_rows(stmt_);
 
@@ -89,7 +90,7 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
         }
     } guard{meta, stmt_};
 
-    if (mysql_stmt_store_result(stmt_) != 0)
+    if (detail::stmtStoreResult(stmt_) != 0)
         raise();
     ResultSet local;
     ResultSet& out = result ? *result : local;
@@ -158,14 +159,14 @@ void PreparedStatement::readFurtherResults() {
     // A procedure's CALL sends further results, its own status last; each is
     // read to its end, so that an error in any of them is seen.
     for (;;) {
-        const int next = mysql_stmt_next_result(stmt_);
+        const int next = detail::stmtNextResult(stmt_);
         if (next > 0)
             raise();
         if (next < 0)
             return;
         if (mysql_stmt_field_count(stmt_) != 0) {
             // Raised before the result is freed: freeing it resets the error.
-            if (mysql_stmt_store_result(stmt_) != 0)
+            if (detail::stmtStoreResult(stmt_) != 0)
                 raise();
             mysql_stmt_free_result(stmt_);
         }

@@ -2,13 +2,23 @@
 
 #include "connection.h"
 #include "db_error.h"
+#include "nonblocking_call.h"
 #include "text_codec.h"
 
 #include <mysql.h>
 
+#include <chrono>
 #include <memory>
 
 namespace baza {
+
+namespace {
+StatementRecorder recorder = nullptr;
+} // namespace
+
+void setStatementRecorder(StatementRecorder r) {
+    recorder = r;
+}
 
 Statement::Statement(Connection& connection, std::string name, std::vector<std::string> lines)
     : connection_(connection), name_(std::move(name)), lines_(std::move(lines)),
@@ -51,7 +61,7 @@ using StoredResult = std::unique_ptr<MYSQL_RES, FreeResult>;
 
 void Statement::runText(const std::string& sql, ResultSet* result) {
     MYSQL* m = connection_.handle();
-    if (mysql_real_query(m, sql.data(), sql.size()) != 0)
+    if (detail::realQuery(m, sql.data(), sql.size()) != 0)
         connection_.raiseLastError();
     if (result)
         *result = ResultSet{};
@@ -59,12 +69,14 @@ void Statement::runText(const std::string& sql, ResultSet* result) {
     // own status last; each is read to its end, so that an error in any of
     // them is seen and the connection is ready for the next command.
     for (bool first = true;; first = false) {
-        StoredResult res(mysql_store_result(m));
+        StoredResult res(detail::storeResult(m));
         // NULL: no result at all, or one that failed on its way. A connection
         // lost while the rows came resets the field count, so only the error
         // number tells the two apart.
         if (!res && mysql_errno(m) != 0)
             connection_.raiseLastError();
+        if (first)
+            affectedRows_ = mysql_affected_rows(m);
         if (res && first && result) {
             const unsigned columns = mysql_num_fields(res.get());
             MYSQL_FIELD* fields = mysql_fetch_fields(res.get());
@@ -82,7 +94,7 @@ void Statement::runText(const std::string& sql, ResultSet* result) {
         }
         // -1 is also the answer when the next result's columns failed to
         // come, with the error number set.
-        const int next = mysql_next_result(m);
+        const int next = detail::nextResult(m);
         if (next != 0 && mysql_errno(m) != 0)
             connection_.raiseLastError();
         if (next != 0)
@@ -91,6 +103,26 @@ void Statement::runText(const std::string& sql, ResultSet* result) {
 }
 
 void Statement::runInto(ResultSet* result) {
+    if (!recorder) {
+        runUnrecorded(result);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    try {
+        runUnrecorded(result);
+    } catch (const std::exception& e) {
+        const std::string message = e.what();
+        recorder({name_, connection_.database(), since(), 0, &message});
+        throw;
+    }
+    recorder({name_, connection_.database(), since(),
+              result ? static_cast<unsigned long long>(result->rows.size()) : affectedRows_});
+}
+
+void Statement::runUnrecorded(ResultSet* result) {
     const std::string& sql = cp1251Text();
     if (params_.empty()) {
         runText(sql, result);
@@ -104,7 +136,7 @@ void Statement::runInto(ResultSet* result) {
         prepared_ = std::make_unique<PreparedStatement>(connection_, sql);
         preparedFor_ = connection_.generation();
     }
-    prepared_->execute(params_, result);
+    affectedRows_ = prepared_->execute(params_, result);
 }
 
 } // namespace baza

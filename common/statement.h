@@ -16,6 +16,19 @@ namespace baza {
 
 class Connection;
 
+// One run of a named statement or query, as a run's record takes it: never
+// its parameters, which may carry personal data.
+struct StatementRecord {
+    const std::string& name;
+    const std::string& database;
+    double seconds;
+    unsigned long long rows;          // changed, or returned by a query
+    const std::string* error = nullptr; // the message when it failed
+};
+using StatementRecorder = void (*)(const StatementRecord&);
+// Called after every run of a named statement or query; null for none.
+void setStatementRecorder(StatementRecorder recorder);
+
 class Statement {
   public:
     Statement(Connection& connection, std::string name, std::vector<std::string> lines);
@@ -36,9 +49,13 @@ class Statement {
     void execute();
     // Runs the text and reads its whole result.
     void run(ResultSet& result);
+    // The rows the last run changed (or, for a query, returned), as the server
+    // counts them.
+    unsigned long long affectedRows() const { return affectedRows_; }
 
   private:
     void runInto(ResultSet* result);
+    void runUnrecorded(ResultSet* result);
     // A text without parameters, over the text protocol.
     void runText(const std::string& cp1251Sql, ResultSet* result);
     const std::string& cp1251Text();
@@ -50,6 +67,7 @@ class Statement {
     std::vector<Value> params_;
     std::string cp1251Text_;
     bool converted_ = false;
+    unsigned long long affectedRows_ = 0;
     std::unique_ptr<PreparedStatement> prepared_;
     unsigned preparedFor_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "console_commands.h"
 
 #include "release.h"
+#include "upgrade_progress.h"
 #include "upgrade_check.h"
 #include "upgrade_run.h"
 #include "upgrade_sequence.h"
@@ -28,22 +29,47 @@ int checkCommand(std::ostream& out, std::ostream& err) {
     }
 }
 
+namespace {
+
+// A line on the console as each step ends, so that a roll-out's log shows how
+// far the run got.
+class StepLines : public SequenceObserver {
+  public:
+    explicit StepLines(std::ostream& out) : out_(out) {}
+    void statementStarting(const std::string&, int, std::string_view) override {}
+    void statementEnded(const std::string&, int, std::string_view, double, unsigned long long,
+                        int) override {}
+    void stepEnded(const std::string& database, int position, std::string_view component,
+                   double seconds, int ran) override {
+        out_ << stepLine(database, position, component, seconds, ran) << std::endl;
+    }
+
+  private:
+    std::ostream& out_;
+};
+
+} // namespace
+
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
         UpgradeSession session;
-        activateStagedProgram(files);
-        UpgradeRun run(session, [&](const std::string& notice) { err << notice << std::endl; });
-        if (run.prepare() == UpgradeRun::Prepared::UpToDate) {
+        UpgradeRun run(session, files,
+                       [&](const std::string& notice) { err << notice << std::endl; });
+        const UpgradeRun::Prepared prepared = run.prepare();
+        run.replaceMainProgram();
+        if (prepared == UpgradeRun::Prepared::UpToDate) {
             out << alreadyAtText(run.databases()) << std::flush;
             return 0;
         }
-        const auto passes = run.upgrade();
+        StepLines lines(out);
+        const auto passes = run.upgrade(&lines);
         for (const PassResult& pass : passes)
             out << pass.database << ": upgraded to " << kRelease << " (" << pass.statementsRun
                 << " statements run, " << pass.alreadyInPlace << " already in place)\n";
         out << std::flush;
         return 0;
     } catch (const std::exception& error) {
+        out << std::flush;
         err << baza::withClosingDot(error.what()) << std::endl;
         return 1;
     }

@@ -13,10 +13,11 @@ namespace dbupgrade {
 // something is, 2 when the server cannot be reached or read (the message on `err`).
 int checkCommand(std::ostream& out, std::ostream& err);
 
-// Puts the staged main program file in place, runs the upgrade and stamps the
-// release, as the window does. Exit code 0 with one summary line per database
-// on `out` ("already at" when the installation was up to date and nothing
-// ran); 1 with the error's or the refusal's message on `err`.
+// After the checks, puts the staged main program file in place, runs the
+// upgrade and stamps the release, as the window does. Exit code 0 with one
+// summary line per database on `out` ("already at" when the installation was
+// up to date and nothing ran); 1 with the error's or the refusal's message on
+// `err`.
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err);
 
 } // namespace dbupgrade

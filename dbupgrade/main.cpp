@@ -15,8 +15,10 @@
 
 int main(int argc, char** argv) {
     baza::CommandLine commandLine(
-        "dbupgrade", "Brings the databases baza and baza1 to release 19.11.04. Without an option "
-                     "it opens its window and upgrades when the operator clicks continue.");
+        "dbupgrade", "Brings the databases baza and baza1 to release 19.11.04 and puts the staged "
+                     "main program file in place. Without an option it opens its window and "
+                     "upgrades when the operator clicks continue; Esc before that closes it, "
+                     "changes nothing and gives exit code 0.");
     commandLine.addOption({"check", "Reports what an upgrade would do, one line per step, and "
                                     "changes nothing. Exit code 0: nothing to do; 1: something "
                                     "to do; 2: the server cannot be reached or read, or the "
@@ -25,7 +27,9 @@ int main(int argc, char** argv) {
                                   "was stamped, or the installation was already at it and "
                                   "nothing ran; 1 after an error, or when the upgrade was "
                                   "refused (the application still open, another upgrade "
-                                  "running, an account that cannot see every database)."});
+                                  "running, an account that cannot see every database, a "
+                                  "staged main program file that is cut short or cannot "
+                                  "replace the main one)."});
     if (const auto done = commandLine.parse(argc, argv))
         return *done;
     const bool check = commandLine.isSet("check");

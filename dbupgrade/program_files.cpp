@@ -1,6 +1,7 @@
 #include "program_files.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 namespace dbupgrade {
@@ -10,6 +11,24 @@ std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
+
+std::string quoted(const std::filesystem::path& path) {
+    return "'" + baza::shownPath(path) + "'";
+}
+
+// A copy cut short reads as empty, or as the start of something else.
+std::optional<std::string> notAProgram(const std::filesystem::path& staged) {
+    std::ifstream in(staged, std::ios::binary);
+    if (!in)
+        return std::string("cannot be read");
+    char start[2] = {};
+    in.read(start, 2);
+    if (in.gcount() == 0)
+        return std::string("is empty");
+    if (in.gcount() < 2 || start[0] != 'M' || start[1] != 'Z')
+        return std::string("does not start as a Windows program (\"MZ\")");
+    return std::nullopt;
+}
 } // namespace
 
 ProgramFiles ProgramFiles::standard() {
@@ -17,11 +36,45 @@ ProgramFiles ProgramFiles::standard() {
     return {localPath(kMainProgramFile, c), localPath(kStagedProgramFile, c)};
 }
 
-bool activateStagedProgram(const ProgramFiles& files) {
+StagedProgram checkStagedProgram(const ProgramFiles& files) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(files.staged, error))
-        return false;
-    return baza::replaceFile(files.staged, files.main);
+    const auto status = std::filesystem::status(files.staged, error);
+    if (!std::filesystem::exists(status))
+        return StagedProgram::Missing;
+    if (!std::filesystem::is_regular_file(status))
+        throw ProgramFileError("The staged main program file " + quoted(files.staged) +
+                               " is not a file, so it cannot replace " + quoted(files.main) +
+                               ". Nothing was changed.");
+    if (const auto problem = notAProgram(files.staged))
+        throw ProgramFileError("The staged main program file " + quoted(files.staged) + " " +
+                               *problem + ": it is not a whole copy of the new main program, "
+                               "so it does not replace " + quoted(files.main) +
+                               ". Copy the new main program there again and start the upgrade "
+                               "again. Nothing was changed.");
+    if (const auto obstacle = baza::replacementObstacle(files.staged, files.main))
+        throw ProgramFileError("The main program file " + quoted(files.main) +
+                               " cannot be replaced by " + quoted(files.staged) + ": " +
+                               *obstacle +
+                               ". Close the main application on this PC (and any program that "
+                               "holds the file) and start the upgrade again. Nothing was "
+                               "changed.");
+    return StagedProgram::Ready;
+}
+
+std::optional<std::string> missingFolderNotice(const ProgramFiles& files) {
+    std::error_code error;
+    const auto folder = files.main.parent_path();
+    if (std::filesystem::exists(folder, error) || error)
+        return std::nullopt;
+    return "The main application's folder " + quoted(folder) +
+           " does not exist, so no main program file was replaced. The upgrade goes on.";
+}
+
+void activateStagedProgram(const ProgramFiles& files) {
+    if (const auto failure = baza::replaceFile(files.staged, files.main))
+        throw ProgramFileError("The main program file " + quoted(files.main) +
+                               " could not be replaced by " + quoted(files.staged) + ": " +
+                               *failure + ". Both files are as they were.");
 }
 
 } // namespace dbupgrade

@@ -3,10 +3,13 @@
 // database, no other upgrade may be running on the server (a server-wide named
 // lock, held until the stamp), an installation already at the release is left
 // alone, and no other session may still work on `baza`, `baza1` or `test`
-// (the main application open on a workstation). Then the upgrade sequence,
-// whose lock waits end after a bounded time with the sessions that held them.
+// (the main application open on a workstation), and a staged main program
+// file must be able to take the main file's place. Then the main program file
+// is replaced and the upgrade sequence runs, whose lock waits end after a
+// bounded time with the sessions that held them.
 #pragma once
 
+#include "program_files.h"
 #include "upgrade_check.h"
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
@@ -41,7 +44,7 @@ class UpgradeRun {
     // Something the operator should know that does not stop the upgrade.
     using Notice = std::function<void(const std::string& text)>;
 
-    UpgradeRun(UpgradeSession& session, Notice notice);
+    UpgradeRun(UpgradeSession& session, ProgramFiles files, Notice notice);
     // Gives the named lock back when it is still held.
     ~UpgradeRun();
     UpgradeRun(const UpgradeRun&) = delete;
@@ -51,17 +54,26 @@ class UpgradeRun {
         Ready,    // the upgrade may run
         UpToDate, // the release is stamped and nothing is pending: nothing is to run
     };
-    // The checks before the first statement; runs no statement. Raises
-    // Refusal, or baza::DbError when the account lacks a right or the server
-    // cannot be read.
+    // The checks before the first statement; runs no statement and changes no
+    // file. Raises Refusal, ProgramFileError when a staged main program file
+    // cannot take the main file's place, or baza::DbError when the account
+    // lacks a right or the server cannot be read.
     Prepared prepare();
+    // Puts the staged main program file in place when prepare() found one
+    // (also when the installation is up to date); returns whether it did.
+    // A failure raises ProgramFileError, and nothing was changed.
+    bool replaceMainProgram();
     // The databases of the installation, as prepare() found them.
     const std::vector<std::string>& databases() const { return databases_; }
+    // The statements the upgrade will run over both databases, as the check
+    // of prepare() counted them.
+    int plannedStatements() const { return plannedStatements_; }
 
-    // The sequence and the stamp; prepare() must have said Ready. A failure
-    // leaves as StepError; one that ended a wait for a lock also names the
+    // The main program file replaced, then the sequence and the stamp;
+    // prepare() must have said Ready. A failed replacement raises
+    // ProgramFileError before any statement; a failed step leaves as StepError; one that ended a wait for a lock also names the
     // table and the sessions on the databases.
-    std::vector<PassResult> upgrade();
+    std::vector<PassResult> upgrade(SequenceObserver* observer = nullptr);
 
     // How long other sessions on the databases may take to go away before the
     // upgrade is refused: a run that just lost the named lock, or a connection
@@ -70,14 +82,18 @@ class UpgradeRun {
 
   private:
     void takeLock();
+    void checkProgramFiles();
     void requireNoOtherSessions();
     std::vector<baza::ServerSession> otherSessions();
     [[noreturn]] void raiseWithHolders(const class StepError& error);
 
     UpgradeSession& session_;
+    ProgramFiles files_;
     Notice notice_;
+    StagedProgram staged_ = StagedProgram::Missing;
     std::unique_ptr<baza::ServerLock> lock_;
     std::vector<std::string> databases_;
+    int plannedStatements_ = 0;
     bool ready_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "firm_names.h"
 #include "step_error.h"
 
+#include <chrono>
 #include <initializer_list>
 
 namespace dbupgrade {
@@ -122,8 +123,17 @@ bool isDue(Components& components, const Command& command) {
                        [&] { return baza::isMissing(components.query(command.probe)); });
 }
 
-UpgradeSequence::UpgradeSequence(Components& components, std::string release)
-    : components_(components), release_(std::move(release)) {}
+UpgradeSequence::UpgradeSequence(Components& components, std::string release,
+                                 SequenceObserver* observer)
+    : components_(components), release_(std::move(release)), observer_(observer) {}
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
 
 std::vector<PassResult> UpgradeSequence::run() {
     std::vector<PassResult> results;
@@ -146,7 +156,12 @@ PassResult UpgradeSequence::runPass(const std::vector<Step>& steps) {
     PassResult result{components_.mainConnection().database()};
     for (const Step& step : steps) {
         try {
+            const auto start = std::chrono::steady_clock::now();
+            const int ranBefore = result.statementsRun;
             runStep(step, result);
+            if (observer_)
+                observer_->stepEnded(result.database, step.position, firstComponent(step),
+                                     secondsSince(start), result.statementsRun - ranBefore);
         } catch (const ComponentError& error) {
             throw StepError(result.database, step.position, error.component(), error);
         } catch (const baza::DbError& error) {
@@ -171,13 +186,30 @@ std::string_view UpgradeSequence::firstComponent(const Step& step) {
 }
 
 void UpgradeSequence::runStep(const Step& step, PassResult& result) {
+    const std::string& database = result.database;
+    // Tells the observer around one statement of the step.
+    auto observed = [&](std::string_view component, int counted, auto&& run) {
+        if (observer_)
+            observer_->statementStarting(database, step.position, component);
+        const auto start = std::chrono::steady_clock::now();
+        const unsigned long long rows = run();
+        if (observer_)
+            observer_->statementEnded(database, step.position, component, secondsSince(start),
+                                      rows, counted);
+    };
     switch (step.action) {
     case Action::OpenVersion:
-        inComponent("ver", [&] { components_.query("ver").open(); });
+        observed("ver", 1, [&] {
+            inComponent("ver", [&] { components_.query("ver").open(); });
+            return static_cast<unsigned long long>(components_.query("ver").rowCount());
+        });
         break;
     case Action::FirmNames:
-        normaliseFirmNames(components_.query("qStranski"), components_.query("qFirmi"),
-                           components_.statement("AlterS"));
+        observed("qStranski", kFirmNameStatements, [&] {
+            normaliseFirmNames(components_.query("qStranski"), components_.query("qFirmi"),
+                               components_.statement("AlterS"));
+            return static_cast<unsigned long long>(components_.query("qStranski").rowCount());
+        });
         break;
     case Action::Run:
         // Each statement is judged right before it runs, so that a step cut
@@ -187,8 +219,11 @@ void UpgradeSequence::runStep(const Step& step, PassResult& result) {
                 ++result.alreadyInPlace;
                 continue;
             }
-            inComponent(command.statement,
-                        [&] { components_.statement(command.statement).execute(); });
+            observed(command.statement, 1, [&] {
+                baza::Statement& statement = components_.statement(command.statement);
+                inComponent(command.statement, [&] { statement.execute(); });
+                return statement.affectedRows();
+            });
             ++result.statementsRun;
         }
         break;

@@ -50,10 +50,35 @@ struct PassResult {
     int alreadyInPlace = 0; // guarded statements skipped because their change was there
 };
 
+// Where the sequence is, for a window's bar, the console and the run's record.
+// The counted statements are those an upgrade check lists for a step, so that
+// their sum over the check's report is the whole run.
+class SequenceObserver {
+  public:
+    virtual ~SequenceObserver() = default;
+    // A statement (the firm-name pass and the version query count as their
+    // step's) is about to run at `position` of the pass over `database`.
+    virtual void statementStarting(const std::string& database, int position,
+                                   std::string_view component) = 0;
+    // It ended; `counted` statements of the check's report are done with it.
+    virtual void statementEnded(const std::string& database, int position,
+                                std::string_view component, double seconds,
+                                unsigned long long rows, int counted) = 0;
+    // A step ended: `component` is its first, `ran` how many of its statements
+    // ran (0 when every change was in place).
+    virtual void stepEnded(const std::string& database, int position, std::string_view component,
+                           double seconds, int ran) = 0;
+};
+
+// The statements the check counts for the firm-name pass: its two queries and
+// the rewrite.
+inline constexpr int kFirmNameStatements = 3;
+
 class UpgradeSequence {
   public:
     // `release` is the text written into the version table.
-    UpgradeSequence(Components& components, std::string release);
+    UpgradeSequence(Components& components, std::string release,
+                    SequenceObserver* observer = nullptr);
 
     // The passes in the order they ran.
     std::vector<PassResult> run();
@@ -66,6 +91,7 @@ class UpgradeSequence {
 
     Components& components_;
     std::string release_;
+    SequenceObserver* observer_;
 };
 
 } // namespace dbupgrade

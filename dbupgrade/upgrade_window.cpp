@@ -2,9 +2,11 @@
 
 #include "information_box.h"
 #include "release.h"
+#include "upgrade_progress.h"
 #include "upgrade_run.h"
 
 #include <error_report.h>
+#include <window_waiter.h>
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -14,7 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
+
+#include <algorithm>
 
 namespace dbupgrade {
 
@@ -34,6 +37,7 @@ QFrame* panel(QWidget* parent, const char* name, int top, int height) {
 
 UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), files_(std::move(files)) {
+    baza::WindowWaiter::install();
     setObjectName("Form1");
     setWindowTitle("-");
     setFixedSize(796, 499);
@@ -57,10 +61,9 @@ UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName("pb1");
     progressBar_->setGeometry(16, 80, 777, 25);
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    progressBar_->setFormat("dfhsdfhsh");
+    // Empty before the click; the given placeholder caption is not shown.
     progressBar_->setTextVisible(true);
+    resetProgress();
     progressBar_->setAlignment(Qt::AlignCenter);
     // A lowered bevel: the shadow (money green) along the top and left edges,
     // the light along the bottom and right.
@@ -90,37 +93,44 @@ UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
 
 UpgradeWindow::~UpgradeWindow() = default;
 
-void UpgradeWindow::onShown() {
-    baza::runHandler([&] { activateStagedProgram(files_); });
-}
-
 void UpgradeWindow::onContinueClicked() {
-    if (phase_ != Phase::Waiting && phase_ != Phase::Refused)
+    if ((phase_ != Phase::Waiting && phase_ != Phase::Refused) || baza::LongWork::running())
         return;
     phase_ = Phase::Running;
     showStarted(true);
-    baza::runHandler([&] { upgrade(); });
+    baza::runHandler([&] {
+        const baza::LongWork work;
+        upgrade();
+    });
     if (phase_ == Phase::Running)
         phase_ = Phase::Failed;
-    if (phase_ == Phase::Refused)
+    if (phase_ == Phase::Refused) {
         showStarted(false);
+        resetProgress();
+    }
 }
 
-// Nothing changes before the checks have passed: a refusal, or an error while
-// reading, leaves the window waiting for the operator to try again (or leave).
+// Nothing changes before the checks have passed: a refusal, an error while
+// reading, or a main program file that could not be replaced leaves the window
+// waiting for the operator to try again (or leave).
 void UpgradeWindow::upgrade() {
-    UpgradeRun run(*session_, [](const std::string& notice) { showInformation(notice); });
+    UpgradeRun run(*session_, files_,
+                   [](const std::string& notice) { showInformation(notice); });
     UpgradeRun::Prepared prepared;
     try {
         prepared = run.prepare();
+        run.replaceMainProgram();
     } catch (...) {
         phase_ = Phase::Refused;
         throw;
     }
-    if (prepared == UpgradeRun::Prepared::UpToDate)
+    if (prepared == UpgradeRun::Prepared::UpToDate) {
         showInformation(alreadyAtText(run.databases()));
-    else
-        run.upgrade();
+    } else {
+        progressBar_->setRange(0, std::max(1, run.plannedStatements()));
+        progressBar_->setValue(0);
+        run.upgrade(this);
+    }
     phase_ = Phase::Finished;
     close();
 }
@@ -132,17 +142,29 @@ void UpgradeWindow::showStarted(bool started) {
     message_->setEnabled(!started);
 }
 
-void UpgradeWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        onShown();
+void UpgradeWindow::resetProgress() {
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setFormat(QString());
 }
 
-// The window closes by itself after the upgrade; after a failed or refused
-// upgrade the operator may close it (Esc or the window manager), never before
-// or during.
+void UpgradeWindow::statementStarting(const std::string& database, int position,
+                                      std::string_view component) {
+    progressBar_->setFormat(QString::fromStdString(progressText(database, position, component)));
+}
+
+void UpgradeWindow::statementEnded(const std::string&, int, std::string_view, double,
+                                   unsigned long long, int counted) {
+    progressBar_->setValue(std::min(progressBar_->maximum(), progressBar_->value() + counted));
+}
+
+void UpgradeWindow::stepEnded(const std::string&, int, std::string_view, double, int) {}
+
+// The window closes by itself after the upgrade; before it starts and after a
+// failed or refused one the operator may close it (Esc or the window
+// manager), never while it runs.
 bool UpgradeWindow::mayClose() const {
-    return phase_ == Phase::Finished || phase_ == Phase::Failed || phase_ == Phase::Refused;
+    return phase_ != Phase::Running;
 }
 
 void UpgradeWindow::closeEvent(QCloseEvent* event) {

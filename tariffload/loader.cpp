@@ -83,17 +83,21 @@ void Loader::loadBaza(Need needed) {
         merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
     }
     dropStaging_.execute();
+    view_.databaseDone("baza", needed != Need::Nothing);
 }
 
 void Loader::loadBaza1(Need needed) {
-    if (needed == Need::Nothing)
+    if (needed == Need::Nothing) {
+        view_.databaseDone("baza1", false);
         return;
+    }
     connection_.switchDatabase("baza1");
     connection_.connect();
     prepare(needed);
     view_.setBar(10);
     merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
     dropStaging_.execute();
+    view_.databaseDone("baza1", true);
 }
 
 } // namespace tariffload

@@ -29,6 +29,12 @@ class LoaderView {
     // Disables the driver's own button.
     virtual void disableDriver() = 0;
     virtual void closeWindow() = 0;
+    // A database's run has ended: `loaded` when it was loaded now, false when
+    // it already had the 2019 tariff. The window shows nothing for it.
+    virtual void databaseDone(const std::string& database, bool loaded) {
+        (void)database;
+        (void)loaded;
+    }
 };
 
 // The server-wide lock that one load holds from its first step to its last,

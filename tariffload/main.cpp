@@ -1,6 +1,7 @@
 // tariffload: loads the 2019 customs tariff into tarifi of baza and baza1,
 // unattended, and ends when done.
 #include "own_errors.h"
+#include "run_command.h"
 #include "tariff_list_2019.h"
 #include "tariff_list_location.h"
 #include "tariff_window.h"
@@ -8,9 +9,13 @@
 #include <command_line.h>
 #include <main_window.h>
 
+#include <error_report.h>
+
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -34,6 +39,12 @@ int main(int argc, char** argv) {
         QStringLiteral("Loads the generated sample list %1, made up to the shape of the 2019 "
                        "list: for trying the program, never for a real installation.")
             .arg(tariffload::sampleListName)));
+    commandLine.addOption(QCommandLineOption(
+        QStringLiteral("run"),
+        QStringLiteral("Loads without a window and without a display; messages go to standard "
+                       "error, never to a box. Exit code 0 when both databases are loaded (now "
+                       "or before); 1 after an error, a refused list or settings file, or "
+                       "another load running; 2 when the server cannot be reached.")));
     if (const std::optional<int> done = commandLine.parse(argc, argv))
         return *done;
     tariffload::ListChoice choice;
@@ -44,8 +55,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tariffload: --data and --sample exclude each other; give one\n");
         return baza::usageExitCode;
     }
+    if (commandLine.isSet(QStringLiteral("run"))) {
+        QCoreApplication app(argc, argv);
+        return tariffload::runCommand(choice, std::cout, std::cerr);
+    }
     if (!baza::displayAvailable(programName))
         return 1;
+#ifdef BAZA_CONSOLE_PROGRAM
+    // The console twin runs from scripts and roll-outs, where nobody may be
+    // there to dismiss a box: every error of this program is written to
+    // standard error before its box is shown, so the box is left out.
+    baza::setReporter([](const std::string&, const std::string&) {});
+#endif
 
     QApplication app(argc, argv);
     // The list is read and checked before anything connects, so that a bad

@@ -3,6 +3,7 @@
 #include "own_errors.h"
 
 #include <error_report.h>
+#include <window_waiter.h>
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ TariffWindow::TariffWindow(baza::ConnectionSettings settings, TariffData data)
     : connection_(std::make_unique<baza::Connection>("MyConnection1", "baza",
                                                      baza::SqlMode::Lenient, std::move(settings))),
       data_(std::move(data)) {
+    baza::WindowWaiter::install();
     connection_->connect();
     LoaderView& view = *this;
     loader_ = std::make_unique<Loader>(*connection_, data_, view);
@@ -115,8 +117,15 @@ void TariffWindow::onActivated() {
     runOrEnd([&] { clickFromCode(driverButton_); });
 }
 
+// A load already running (its waits let the activation through) is not
+// started a second time.
 void TariffWindow::load() {
-    runOrEnd([&] { loader_->load(); });
+    if (baza::LongWork::running())
+        return;
+    runOrEnd([&] {
+        const baza::LongWork work;
+        loader_->load();
+    });
 }
 
 void TariffWindow::setMarker(const std::string& text) {

@@ -69,6 +69,8 @@ function(baza_windows_program program)
   endforeach()
   add_executable(${program}_console ${_absolute})
   target_link_libraries(${program}_console PRIVATE ${_libraries})
+  # What a program does differently when it runs from a console or a script.
+  target_compile_definitions(${program}_console PRIVATE BAZA_CONSOLE_PROGRAM)
   set_target_properties(${program}_console PROPERTIES OUTPUT_NAME ${program} SUFFIX .com)
   add_dependencies(${program} windows_runtime)
   install(TARGETS ${program}_console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

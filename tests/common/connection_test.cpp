@@ -2,6 +2,7 @@
 // switch, probes and connect failures.
 #include <connection.h>
 #include <db_error.h>
+#include <io_wait.h>
 #include <query.h>
 #include <statement.h>
 #include <test_db.h>
@@ -10,6 +11,7 @@
 
 #include <mysql.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -297,4 +299,51 @@ TEST_F(ConnectionTest, FailedSwitchKeepsTheDatabaseItWasOn) {
         zemja.open();
         EXPECT_EQ(zemja.rowCount(), 1) << "still on conn_a";
     }
+}
+
+namespace {
+
+// Waits as the default does and notes what each wait was for.
+class CountingWaiter : public IoWaiter {
+  public:
+    CountingWaiter() { setIoWaiter(this); }
+    ~CountingWaiter() override { setIoWaiter(nullptr); }
+    int wait(std::intptr_t socket, int events, unsigned timeoutMs) override {
+        ++waits;
+        reads += (events & Read) != 0;
+        return pollWait(socket, events, timeoutMs);
+    }
+    int waits = 0;
+    int reads = 0;
+};
+
+} // namespace
+
+// Every talk with the server waits through the installed waiter: the connect,
+// a text statement that the server takes its time over, and a prepared one;
+// the results are those of a blocking client.
+TEST_F(ConnectionTest, TheServerIsAwaitedThroughTheInstalledWaiter) {
+    CountingWaiter waiter;
+    Connection c("MyConnection1", "conn_a", SqlMode::Lenient, test::scratchSettings());
+    c.connect();
+    EXPECT_GT(waiter.reads, 0) << "the connect waited for the server's greeting";
+
+    const int beforeSleep = waiter.reads;
+    ResultSet slept;
+    Statement sleep(c, "qSleep", {"SELECT SLEEP(0.3) AS s, Drzava FROM zemja"});
+    const auto start = std::chrono::steady_clock::now();
+    sleep.run(slept);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
+    EXPECT_GT(waiter.reads, beforeSleep) << "the statement's reply was awaited";
+    ASSERT_EQ(slept.rows.size(), 1u);
+    EXPECT_EQ(slept.rows[0][1], Value("Македонија"));
+
+    const int beforePrepared = waiter.reads;
+    ResultSet found;
+    Statement byKey(c, "qZemja", {"SELECT Drzava, SLEEP(0.1) FROM zemja WHERE zemja=:z"});
+    byKey.setParam(0, std::string("MK"));
+    byKey.run(found);
+    EXPECT_GT(waiter.reads, beforePrepared) << "the prepared statement's reply was awaited";
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_EQ(found.rows[0][0], Value("Македонија"));
 }

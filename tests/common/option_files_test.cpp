@@ -1,14 +1,19 @@
 // The option files that Connector/C reads on Linux when no file is named, in
 // its order, as the settings check walks them.
 #include <connection_settings.h>
+#include <settings_lookup.h>
 #include <scoped_environment.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace baza;
 
@@ -44,4 +49,26 @@ TEST(OptionFiles, StandardFilesAreConnectorCsInItsOrder) {
         test::ScopedEnvironment home("HOME", c.home);
         EXPECT_EQ(standardOptionFiles(), c.files);
     }
+}
+
+// Where no settings file is found at all, the error says where it looked.
+TEST(OptionFiles, NoSettingsFileNamesWhereItLooked) {
+    char pattern[] = "/tmp/option-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::vector<std::string> candidates = {dir + "/my.cnf", dir + "/Поставки/.my.cnf"};
+    ConnectionSettings standard;
+    EXPECT_EQ(noSettingsFileNote(standard, candidates),
+              "no settings file: looked in " + candidates[0] + ", " + candidates[1]);
+    ConnectionSettings named;
+    named.optionFile = dir + "/missing.cnf";
+    EXPECT_EQ(noSettingsFileNote(named, candidates), "") << "a named file is checked on its own";
+    mkdir((dir + "/Поставки").c_str(), 0700);
+    FILE* f = std::fopen(candidates[1].c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(noSettingsFileNote(standard, candidates), "");
+    std::remove(candidates[1].c_str());
+    rmdir((dir + "/Поставки").c_str());
+    rmdir(dir.c_str());
 }

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -40,8 +41,8 @@ class CommandLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(wine / "drive_c" / "Orvena II");
-        std::ofstream(mainFile()) << "release 19.10.01";
-        std::ofstream(stagedFile()) << "release 19.11.04";
+        std::ofstream(mainFile()) << "MZ release 19.10.01";
+        std::ofstream(stagedFile()) << "MZ release 19.11.04";
     }
     void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
@@ -132,7 +133,7 @@ TEST_F(CommandLineTest, CheckBeforeAnUpgradeNamesWhatIsToDoAndChangesNothing) {
               std::vector<std::string>{});
     EXPECT_EQ(admin.rows("SELECT * FROM baza.Norma ORDER BY 1"), norma);
     EXPECT_FALSE(norma.empty());
-    EXPECT_EQ(contents(mainFile()), "release 19.10.01") << "no file replacement";
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.10.01") << "no file replacement";
     EXPECT_TRUE(fs::exists(stagedFile()));
 }
 
@@ -234,8 +235,26 @@ TEST_F(CommandLineTest, RunUpgradesWithoutAWindow) {
     const Outcome run = dbupgrade({"--run"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const auto summary = dbupgrade::test::lines(run.out);
-    ASSERT_EQ(summary.size(), 2u) << run.out;
+    auto summary = dbupgrade::test::lines(run.out);
+    // A line per step as it ends, `baza` then `baza1` (which has no step 2),
+    // then the two final lines.
+    ASSERT_EQ(summary.size(), 27u + 26u + 2u) << run.out;
+    const std::regex stepLine("(baza1?), step ([0-9]+) \\(([A-Za-z0-9_]+)\\): (in place, )?"
+                              "[0-9]+\\.[0-9][0-9] s");
+    std::vector<std::string> where;
+    for (size_t i = 0; i < 27 + 26; ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(summary[i], m, stepLine)) << summary[i];
+        where.push_back(m[1].str() + " " + m[2].str());
+    }
+    EXPECT_EQ(where.front(), "baza 1");
+    EXPECT_EQ(where[26], "baza 27");
+    EXPECT_EQ(where[27], "baza1 1");
+    EXPECT_EQ(where[28], "baza1 3");
+    EXPECT_EQ(where.back(), "baza1 27");
+    EXPECT_EQ(summary[0].rfind("baza, step 1 (truncnorma): ", 0), 0u) << summary[0];
+    EXPECT_EQ(summary[18].rfind("baza, step 19 (qStranski): ", 0), 0u) << summary[18];
+    summary.erase(summary.begin(), summary.begin() + 27 + 26);
     EXPECT_TRUE(std::regex_match(
         summary[0], std::regex("baza: upgraded to 19\\.11\\.04 \\([0-9]+ statements run, 0 "
                                "already in place\\)")))
@@ -245,7 +264,7 @@ TEST_F(CommandLineTest, RunUpgradesWithoutAWindow) {
         summary[1], std::regex("baza1: upgraded to 19\\.11\\.04 \\([0-9]+ statements run, 2 "
                                "already in place\\)")))
         << summary[1];
-    EXPECT_EQ(contents(mainFile()), "release 19.11.04");
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.11.04");
     EXPECT_FALSE(fs::exists(stagedFile()));
     EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
     const auto once = dbupgrade::test::dumpInstallation(admin);
@@ -257,17 +276,77 @@ TEST_F(CommandLineTest, RunUpgradesWithoutAWindow) {
               std::vector<std::string>{});
 }
 
+// A refused --run changes nothing, the program files included: a staged file
+// cut short, or a refusal of the live-site checks, leaves both files as they
+// were and the databases untouched.
+TEST_F(CommandLineTest, RefusedRunLeavesTheProgramFilesAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::string staged;
+        bool applicationOpen;
+        std::string errStarts;
+    };
+    const std::vector<Case> cases = {
+        {"an empty staged file", "", false,
+         "The staged main program file '" + stagedFile().string() + "' is empty: it is not a "
+         "whole copy of the new main program, so it does not replace '" +
+             mainFile().string() + "'."},
+        {"a staged file that is no program", "not a program", false,
+         "The staged main program file '" + stagedFile().string() +
+             "' does not start as a Windows program (\"MZ\")"},
+        {"the application open", "MZ release 19.11.04", true, "The application is still open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin);
+        std::ofstream(stagedFile(), std::ios::trunc) << c.staged;
+        const auto before = dbupgrade::test::dumpInstallation(admin);
+        std::unique_ptr<AdminDb> workstation;
+        if (c.applicationOpen) {
+            workstation = std::make_unique<AdminDb>();
+            workstation->exec("USE baza");
+        }
+        const Outcome run = dbupgrade({"--run"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(c.errStarts, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Nothing was changed."), std::string::npos) << run.err;
+        EXPECT_EQ(contents(mainFile()), "MZ release 19.10.01");
+        EXPECT_EQ(contents(stagedFile()), c.staged);
+        EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+                  std::vector<std::string>{});
+    }
+}
+
+// A staged program delivered after the upgrade is put in place by a --run that
+// finds the installation at the release, and nothing else runs.
+TEST_F(CommandLineTest, UpToDateRunStillPutsAStagedProgramInPlace) {
+    dbupgrade::test::loadInstallation(admin);
+    ASSERT_EQ(dbupgrade({"--run"}).exitCode, 0);
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.11.04");
+    std::ofstream(stagedFile()) << "MZ release 19.11.04 fixed";
+    const Outcome again = dbupgrade({"--run"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "baza: already at 19.11.04\nbaza1: already at 19.11.04\n");
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.11.04 fixed");
+    EXPECT_FALSE(fs::exists(stagedFile()));
+}
+
 TEST_F(CommandLineTest, RunStopsAtTheFirstErrorWithItsMessageAndOne) {
     struct Case {
         const char* setup;
         std::string message; // with the "." rule of the error box
         Value baza1Operacii;
+        size_t stepsEnded;         // the console's lines, one per step before the failing one
+        std::string lastStepEnded; // the start of the last of them
     };
     const std::vector<Case> cases = {
         {"ALTER TABLE baza.fakturi DROP COLUMN izjava",
-         "baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'\n", "0"},
+         "baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'\n", "0", 4,
+         "baza, step 4 (alterprofakturi): "},
         {"DROP TABLE baza1.ima7l",
-         "baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist.\n", "19"},
+         "baza1, step 26 (MRNima71): Table 'baza1.ima7l' doesn't exist.\n", "19", 27 + 24,
+         "baza1, step 25 ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);
@@ -276,7 +355,9 @@ TEST_F(CommandLineTest, RunStopsAtTheFirstErrorWithItsMessageAndOne) {
         const Outcome run = dbupgrade({"--run"});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, c.message);
-        EXPECT_EQ(run.out, "");
+        const auto ended = dbupgrade::test::lines(run.out);
+        ASSERT_EQ(ended.size(), c.stepsEnded) << run.out;
+        EXPECT_EQ(ended.back().rfind(c.lastStepEnded, 0), 0u) << ended.back();
         EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.10.01"}}));
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), c.baza1Operacii);
     }
@@ -308,7 +389,7 @@ TEST_F(CommandLineTest, HelpVersionAndRefusedOptions) {
     const Outcome help = dbupgrade({"--help"});
     for (const char* option : {"--check", "--run", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    EXPECT_EQ(contents(mainFile()), "release 19.10.01") << "nothing ran";
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.10.01") << "nothing ran";
 }
 
 TEST_F(CommandLineTest, WindowWithoutDisplaySaysSoInOneLine) {
@@ -320,7 +401,7 @@ TEST_F(CommandLineTest, WindowWithoutDisplaySaysSoInOneLine) {
     ASSERT_EQ(said.size(), 1u) << window.err;
     EXPECT_NE(said[0].find("no display"), std::string::npos);
     EXPECT_NE(said[0].find("xvfb-run"), std::string::npos);
-    EXPECT_EQ(contents(mainFile()), "release 19.10.01") << "the window never opened";
+    EXPECT_EQ(contents(mainFile()), "MZ release 19.10.01") << "the window never opened";
     EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.10.01"}}));
 }
 

@@ -1,4 +1,5 @@
 // The real dbupgrade binary in a real X window (Xvfb), clicked with xdotool.
+#include "database_dump.h"
 #include "installation.h"
 #include "test_files.h"
 
@@ -82,8 +83,8 @@ class EndToEnd : public ::testing::Test {
         display = xvfb->display();
 
         fs::create_directories(prefix / "drive_c" / "Orvena II");
-        std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII.exe") << "release 19.10.01";
-        std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII._") << "release 19.11.04";
+        std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII.exe") << "MZ release 19.10.01";
+        std::ofstream(prefix / "drive_c" / "Orvena II" / "orvenaII._") << "MZ release 19.11.04";
     }
     void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
@@ -111,14 +112,16 @@ TEST_F(EndToEnd, OperatorClicksContinueAndTheProgramEnds) {
     pid_t program = startProgram();
     const std::string id = window("-");
     ASSERT_FALSE(id.empty()) << "no window";
-    // Shown: the staged program is already in place.
-    EXPECT_EQ(contents(prefix / "drive_c" / "Orvena II" / "orvenaII.exe"), "release 19.11.04");
-    EXPECT_FALSE(fs::exists(prefix / "drive_c" / "Orvena II" / "orvenaII._"));
+    // Shown: nothing is replaced before the click.
+    EXPECT_EQ(contents(prefix / "drive_c" / "Orvena II" / "orvenaII.exe"), "MZ release 19.10.01");
+    EXPECT_TRUE(fs::exists(prefix / "drive_c" / "Orvena II" / "orvenaII._"));
     EXPECT_EQ(xdotool("getwindowgeometry " + id + " | sed -n 3p"), "  Geometry: 796x499");
     // The continue button sits in the bottom panel: 328,8 + 121x25 within 0,452.
     xdotool("mousemove --window " + id + " 388 472 click 1");
     EXPECT_EQ(waitFor(program, std::chrono::seconds(60)), 0);
     EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), Value("19.11.04"));
+    EXPECT_EQ(contents(prefix / "drive_c" / "Orvena II" / "orvenaII.exe"), "MZ release 19.11.04");
+    EXPECT_FALSE(fs::exists(prefix / "drive_c" / "Orvena II" / "orvenaII._"));
     for (const char* db : {"baza", "baza1"}) {
         SCOPED_TRACE(db);
         EXPECT_EQ(admin.scalar(std::string("SELECT COUNT(*) FROM `") + db + "`.operacii"),
@@ -127,6 +130,22 @@ TEST_F(EndToEnd, OperatorClicksContinueAndTheProgramEnds) {
             admin.scalar(std::string("SELECT Drzava FROM `") + db + "`.zemja WHERE zemja='ME'"),
             Value("Црна Гора"));
     }
+}
+
+// The window opened by mistake: Esc leaves it at once with 0, and neither the
+// program files nor the databases change.
+TEST_F(EndToEnd, EscapeBeforeContinueLeavesEverythingAsItWas) {
+    dbupgrade::test::loadInstallation(admin);
+    const auto before = dbupgrade::test::dumpInstallation(admin);
+    pid_t program = startProgram();
+    const std::string id = window("-");
+    ASSERT_FALSE(id.empty()) << "no window";
+    xdotool("windowfocus --sync " + id + " key Escape");
+    EXPECT_EQ(waitFor(program, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(contents(prefix / "drive_c" / "Orvena II" / "orvenaII.exe"), "MZ release 19.10.01");
+    EXPECT_EQ(contents(prefix / "drive_c" / "Orvena II" / "orvenaII._"), "MZ release 19.11.04");
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+              std::vector<std::string>{});
 }
 
 // After a failed upgrade the operator dismisses the message and leaves with
@@ -191,7 +210,7 @@ TEST_F(EndToEnd, WithoutDatabaseTheProgramShowsApplicationErrorAndExitsWithOne) 
     xdotool("windowfocus --sync " + box + " key Return");
     EXPECT_EQ(waitFor(program, std::chrono::seconds(20)), 1);
     // Nothing was swapped: the window never opened.
-    EXPECT_EQ(contents(prefix / "drive_c" / "Orvena II" / "orvenaII.exe"), "release 19.10.01");
+    EXPECT_EQ(contents(prefix / "drive_c" / "Orvena II" / "orvenaII.exe"), "MZ release 19.10.01");
 }
 
 } // namespace

@@ -20,8 +20,8 @@ class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::filesystem::create_directories(wine / "drive_c" / "Orvena II");
-        std::ofstream(mainFile()) << "release 19.10.01";
-        std::ofstream(stagedFile()) << "release 19.11.04";
+        std::ofstream(mainFile()) << "MZ release 19.10.01";
+        std::ofstream(stagedFile()) << "MZ release 19.11.04";
     }
     void TearDown() override { dropInstallation(admin); }
 

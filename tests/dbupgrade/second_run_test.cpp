@@ -75,8 +75,10 @@ TEST_F(SecondRun, CutOffInstallationsAreUpgradedInFull) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const auto changes = log.changes();
         EXPECT_NE(std::find(changes.begin(), changes.end(), "TRUNCATE Norma"), changes.end());
-        const auto summary = dbupgrade::test::lines(run.out);
-        ASSERT_EQ(summary.size(), 2u) << run.out;
+        auto summary = dbupgrade::test::lines(run.out);
+        // The final two lines after one per step.
+        ASSERT_GE(summary.size(), 2u) << run.out;
+        summary.erase(summary.begin(), summary.end() - 2);
         EXPECT_TRUE(std::regex_match(summary[1], std::regex(c.baza1Summary))) << summary[1];
         EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.Norma"), Value("0"))

@@ -80,7 +80,7 @@ TEST_F(ServerSetup, AccountThatCannotSeeEveryDatabaseIsRefused) {
     grant("SHOW DATABASES ON *.*");
     const Outcome run = asAccount({"--run"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(dbupgrade::test::lines(run.out).size(), 2u) << run.out;
+    EXPECT_EQ(dbupgrade::test::lines(run.out).size(), 27u + 26u + 2u) << run.out;
     EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
 }
 

@@ -9,6 +9,7 @@
 #include <error_report.h>
 #include <information_box.h>
 #include <upgrade_window.h>
+#include <window_waiter.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -125,7 +131,7 @@ TEST_F(WindowTest, ControlsTextsAndPlaces) {
     auto* pb1 = w.findChild<QProgressBar*>("pb1");
     ASSERT_NE(pb1, nullptr);
     EXPECT_TRUE(pb1->isTextVisible());
-    EXPECT_EQ(pb1->text(), "dfhsdfhsh");
+    EXPECT_EQ(pb1->text(), "") << "empty before the click";
     EXPECT_EQ(pb1->value(), pb1->minimum());
     // Lowered: money green along the top and left edges only.
     {
@@ -207,14 +213,26 @@ TEST_F(WindowTest, ScreenshotShowsTheCyrillicMessage) {
     EXPECT_NEAR(right, QFontMetrics(label->font()).horizontalAdvance(label->text()), 3);
 }
 
-TEST_F(WindowTest, ShowingPutsTheStagedProgramInPlace) {
-    std::ofstream(files.main) << "old program";
-    std::ofstream(files.staged) << "new program";
+// Opened by mistake: showing the window replaces nothing, and Esc before the
+// click leaves it with 0, the files and the databases as they were.
+TEST_F(WindowTest, EscapeBeforeContinueLeavesEverythingAsItWas) {
+    std::ofstream(files.main) << "MZ old program";
+    std::ofstream(files.staged) << "MZ new program";
+    const auto before = dbupgrade::test::dumpInstallation(admin);
+    baza::test::CapturedReports reports;
     UpgradeWindow w(files);
     w.show();
-    EXPECT_EQ(contents(files.main), "new program");
-    EXPECT_FALSE(fs::exists(files.staged));
+    EXPECT_EQ(contents(files.main), "MZ old program");
+    EXPECT_EQ(contents(files.staged), "MZ new program");
     EXPECT_TRUE(w.findChild<QPushButton*>("LMDSpeedButton1")->isEnabled());
+    pressEscape(w);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(contents(files.main), "MZ old program");
+    EXPECT_EQ(contents(files.staged), "MZ new program");
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+              std::vector<std::string>{});
 }
 
 TEST_F(WindowTest, WithoutStagedProgramTheInstalledOneStays) {
@@ -222,28 +240,95 @@ TEST_F(WindowTest, WithoutStagedProgramTheInstalledOneStays) {
     baza::test::CapturedReports reports;
     UpgradeWindow w(files);
     w.show();
-    EXPECT_EQ(contents(files.main), "installed program");
+    w.findChild<QPushButton*>("LMDSpeedButton1")->click();
     EXPECT_TRUE(reports.empty());
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.findChild<QPushButton*>("LMDSpeedButton1")->isEnabled());
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_EQ(version(), Value("19.11.04"));
+    EXPECT_EQ(contents(files.main), "installed program");
 }
 
-TEST_F(WindowTest, ContinueRunsTheUpgradeAndCloses) {
+TEST_F(WindowTest, ContinueReplacesTheProgramRunsTheUpgradeAndCloses) {
+    std::ofstream(files.main) << "MZ old program";
+    std::ofstream(files.staged) << "MZ new program";
     baza::test::CapturedReports reports;
     UpgradeWindow w(files);
     w.show();
-    // Neither Esc nor the window manager ends the window before the upgrade.
-    pressEscape(w);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.close());
-    EXPECT_TRUE(w.isVisible());
-
     w.findChild<QPushButton*>("LMDSpeedButton1")->click();
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.exitCode(), 0);
     EXPECT_EQ(version(), Value("19.11.04"));
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza1.operacii"), Value("19"));
+    EXPECT_EQ(contents(files.main), "MZ new program");
+    EXPECT_FALSE(fs::exists(files.staged));
+}
+
+// A staged file that cannot take the main file's place is refused like the
+// live-site refusals: the box names the file and why, nothing changes, and the
+// button stays for another try once the file is right.
+TEST_F(WindowTest, StagedProgramThatCannotReplaceTheMainOneIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        std::string said; // a part of the message
+    };
+    const std::vector<Case> cases = {
+        {"an empty staged file",
+         [&] {
+             std::ofstream(files.main) << "MZ old program";
+             std::ofstream(files.staged);
+         },
+         "The staged main program file '" + files.staged.string() + "' is empty"},
+        {"a staged file that is no program",
+         [&] {
+             std::ofstream(files.main) << "MZ old program";
+             std::ofstream(files.staged) << "<html>404</html>";
+         },
+         "' does not start as a Windows program (\"MZ\")"},
+        {"a main file that cannot be replaced",
+         [&] {
+             fs::create_directories(files.main / "inside");
+             std::ofstream(files.staged) << "MZ new program";
+         },
+         "The main program file '" + files.main.string() + "' cannot be replaced by '" +
+             files.staged.string() + "': it is a folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin);
+        fs::remove_all(files.main);
+        fs::remove_all(files.staged);
+        c.setUp();
+        const auto mainBefore = contents(files.main);
+        const auto stagedBefore = contents(files.staged);
+        const auto before = dbupgrade::test::dumpInstallation(admin);
+        baza::test::CapturedReports reports;
+        UpgradeWindow w(files);
+        w.show();
+        auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
+        button->click();
+        const std::string said = reports.only();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("Nothing was changed."), std::string::npos) << said;
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(contents(files.main), mainBefore);
+        EXPECT_EQ(contents(files.staged), stagedBefore);
+        EXPECT_TRUE(fs::exists(files.main));
+        EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+                  std::vector<std::string>{});
+
+        // With a whole staged program in a replaceable place, the same window upgrades.
+        fs::remove_all(files.main);
+        std::ofstream(files.main) << "MZ old program";
+        std::ofstream(files.staged) << "MZ new program";
+        reports.clear();
+        button->click();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_EQ(w.exitCode(), 0);
+        EXPECT_EQ(contents(files.main), "MZ new program");
+        EXPECT_EQ(version(), Value("19.11.04"));
+    }
 }
 
 TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
@@ -360,6 +445,8 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         auto other = std::make_unique<AdminDb>();
         for (const std::string& statement : c.statements)
             other->exec(statement);
+        std::ofstream(files.main) << "MZ old program";
+        std::ofstream(files.staged) << "MZ new program";
         baza::test::CapturedReports reports;
         UpgradeWindow w(files);
         w.show();
@@ -367,6 +454,8 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         button->click();
         const std::string said = reports.only();
         EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(contents(files.main), "MZ old program") << "nothing replaced on a refusal";
+        EXPECT_EQ(contents(files.staged), "MZ new program");
         EXPECT_NE(said.find(c.names), std::string::npos) << said;
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(button->isEnabled());
@@ -382,6 +471,8 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.exitCode(), 0);
         EXPECT_EQ(version(), Value("19.11.04"));
+        EXPECT_EQ(contents(files.main), "MZ new program");
+        EXPECT_FALSE(fs::exists(files.staged));
     }
 }
 
@@ -498,3 +589,107 @@ TEST_F(WindowTest, NoWindowWithoutConnection) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether a session other than `except` waits for a table lock.
+bool someoneWaitsForATable(AdminDb& admin, unsigned long long except) {
+    return admin
+               .scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE state LIKE "
+                       "'Waiting for table%' AND id<>" +
+                       std::to_string(except))
+               .value_or("0") != "0";
+}
+
+// Counts the input events that reach a widget.
+class InputCounter : public QObject {
+  public:
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// Another session holds `sbroj`, so the upgrade's ALTER of it waits. Meanwhile
+// the window goes on handling its events: a timer of the test keeps firing, the
+// window repaints, input does not reach it, and a close request from the window
+// system is refused with a word. Once the table is let go, the upgrade ends as
+// it would have, and the window closes by itself.
+TEST_F(WindowTest, WindowAnswersWhileAStatementWaitsForAnotherSession) {
+    baza::test::CapturedReports reports;
+    AdminDb holder;
+    holder.exec("LOCK TABLES baza.sbroj WRITE");
+    const auto holderId = std::stoull(*holder.scalar("SELECT CONNECTION_ID()"));
+
+    UpgradeWindow w(files);
+    w.show();
+    auto* button = w.findChild<QPushButton*>("LMDSpeedButton1");
+    InputCounter input;
+    w.installEventFilter(&input);
+    button->installEventFilter(&input);
+
+    int ticksWhileHeld = 0;
+    bool closeAccepted = true;
+    bool visibleAfterClose = false;
+    QString notice;
+    QImage duringTheWait;
+    QString barText;
+    int barValue = -1;
+    int barChunk = -1;
+    bool released = false;
+    auto* pb1 = w.findChild<QProgressBar*>("pb1");
+    const QColor chunk(0x3C, 0x9A, 0x3C);
+    const int chunkBefore = pixelsOf(pb1, chunk);
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (released || !someoneWaitsForATable(admin, holderId))
+            return;
+        ++ticksWhileHeld;
+        if (ticksWhileHeld == 1) {
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QTest::mouseClick(button, Qt::LeftButton);
+            closeAccepted = w.windowHandle()->close();
+            visibleAfterClose = w.isVisible();
+            if (auto* label = w.findChild<QLabel*>("closeRefused"))
+                notice = label->isVisible() ? label->text() : QString();
+        }
+        if (ticksWhileHeld == 10) {
+            duringTheWait = w.grab().toImage();
+            duringTheWait.save(QDir::temp().filePath("dbupgrade-mid-run.png"));
+            barText = pb1->text();
+            barValue = pb1->value();
+            barChunk = pixelsOf(pb1, chunk);
+            holder.exec("UNLOCK TABLES");
+            released = true;
+        }
+    });
+    probe.start();
+    button->click();
+    probe.stop();
+
+    EXPECT_TRUE(released) << "the statement never waited, or the window never answered";
+    EXPECT_EQ(ticksWhileHeld, 10);
+    EXPECT_FALSE(closeAccepted);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_EQ(notice, baza::closeRefusedText());
+    EXPECT_EQ(input.count, 0) << "input during the wait reached the window";
+    EXPECT_FALSE(duringTheWait.isNull());
+    // The bar counts the statements of the run: at the ALTER of sbroj, step 16
+    // of the baza pass, some are done and most are still to come.
+    EXPECT_EQ(barText, "baza · 16 / 27 · AlterSbroj");
+    EXPECT_GT(barValue, 10);
+    EXPECT_LT(barValue, pb1->maximum() / 2);
+    EXPECT_EQ(chunkBefore, 0);
+    EXPECT_GT(barChunk, 100) << "the moved bar is drawn";
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(w.isVisible()) << "the upgrade ends and closes the window";
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_EQ(version(), Value("19.11.04"));
+}

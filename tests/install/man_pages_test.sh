@@ -47,7 +47,7 @@ done
 # program | exit codes its page lists
 documented=(
   "dbupgrade|0 1 2 64"
-  "tariffload|0 1 64"
+  "tariffload|0 1 2 64"
   "personsedit|0 1 64"
 )
 declare -A listed
@@ -69,6 +69,7 @@ runs=(
   "dbupgrade|--check --run|64"
   "tariffload|--help|0"
   "tariffload||1"
+  "tariffload|--run --sample|2"
   "tariffload|--data $work/list.txt --sample|64"
   "personsedit|-v|0"
   "personsedit||1"

@@ -1,0 +1,28 @@
+#include "settings_lookup.h"
+
+#include "fixed_paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace baza {
+
+std::string noSettingsFileNote(const ConnectionSettings& settings,
+                               const std::vector<std::string>& candidates) {
+    if (settings.optionFile)
+        return {};
+    std::string looked;
+    for (const std::string& file : candidates) {
+        std::error_code error;
+        if (std::filesystem::exists(pathFromUtf8(file), error))
+            return {};
+        looked += (looked.empty() ? "" : ", ") + file;
+    }
+    return "no settings file: looked in " + looked;
+}
+
+std::string noSettingsFileNote(const ConnectionSettings& settings) {
+    return noSettingsFileNote(settings, standardOptionFiles());
+}
+
+} // namespace baza

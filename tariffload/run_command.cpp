@@ -1,0 +1,70 @@
+#include "run_command.h"
+
+#include "loader.h"
+#include "own_errors.h"
+#include "tariff_data.h"
+#include "tariff_list_2019.h"
+
+#include <connection.h>
+#include <error_report.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tariffload {
+namespace {
+
+// What the loader says, kept for the closing lines; there is nothing to show.
+class ConsoleView : public LoaderView {
+  public:
+    void setMarker(const std::string&) override {}
+    void setBar(int) override {}
+    void stepBar() override {}
+    void disableDriver() override {}
+    void closeWindow() override {}
+    void databaseDone(const std::string& database, bool loaded) override {
+        lines += database + (loaded ? ": 2019 tariff loaded\n" : ": 2019 tariff already loaded\n");
+    }
+    std::string lines;
+};
+
+int fail(std::ostream& err, int code, const std::exception_ptr& error) {
+    err << baza::withClosingDot(ownError(error).what()) << std::endl;
+    return code;
+}
+
+} // namespace
+
+int runCommand(const ListChoice& choice, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<baza::Connection> connection;
+    TariffData data;
+    try {
+        // The list is read and checked first, so that a bad file is named even
+        // with the server down, as at a window's start.
+        data = TariffData::load(tariffListPath(choice, dataFolder()), tariffLines2019);
+        requireWhole2019List(data);
+        connection = std::make_unique<baza::Connection>(
+            "MyConnection1", "baza", baza::SqlMode::Lenient,
+            baza::ConnectionSettings::fromEnvironment());
+    } catch (...) {
+        return fail(err, runFailed, std::current_exception());
+    }
+    try {
+        connection->connect();
+    } catch (...) {
+        return fail(err, runNoServer, std::current_exception());
+    }
+    ConsoleView view;
+    try {
+        Loader(*connection, data, view).load();
+    } catch (...) {
+        out << view.lines << std::flush;
+        return fail(err, runFailed, std::current_exception());
+    }
+    out << view.lines << std::flush;
+    return runLoaded;
+}
+
+} // namespace tariffload
