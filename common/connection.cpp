@@ -74,6 +74,9 @@ void Connection::connect() {
         const my_bool on = 1;
         mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &on);
         mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+    } else if (fileOptions.verifyServer) {
+        const my_bool on = 1;
+        mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
     }
     // Defaults first; the option file read at connect time overrides them.
     mysql_optionsv(m, MARIADB_OPT_HOST, "localhost");

@@ -66,7 +66,7 @@ namespace {
 // The settings of the programs' groups that the checks look at.
 const std::vector<std::string> kWatchedKeys = {
     "plugin-dir", "default-auth", "restricted-auth",         "connection",
-    "ssl",        "skip-ssl",     "enable-cleartext-plugin",
+    "ssl",        "skip-ssl",     "enable-cleartext-plugin", "ssl-verify-server-cert",
 };
 
 // Connector/C stops following includes this deep.
@@ -153,8 +153,11 @@ class FileWalk {
     }
 
     FileOptions options;
+    // The last ssl-verify-server-cert turned it off.
+    bool sawVerifyOff() const { return verifyOff_; }
 
   private:
+    bool verifyOff_ = false;
     [[noreturn]] static void refuseSetting(const std::string& path, const OptionFileEntry& e,
                                            const std::string& why) {
         throw DbError("The settings file '" + path + "' sets " + e.key +
@@ -167,6 +170,9 @@ class FileWalk {
             options.ssl = switchValue(e);
         } else if (e.key == "skip-ssl") {
             options.ssl = !switchValue(e);
+        } else if (e.key == "ssl-verify-server-cert") {
+            options.verifyServer = switchValue(e);
+            verifyOff_ = !options.verifyServer;
         } else if (e.key == "enable-cleartext-plugin") {
             options.cleartextAllowed = switchValue(e);
         } else if (e.key == "plugin-dir") {
@@ -215,10 +221,16 @@ FileOptions ConnectionSettings::checkFiles() const {
     if (optionFile) {
         requireReadableOptionFile(*optionFile);
         walk.file(*optionFile, {}, 0);
-        return walk.options;
+    } else {
+        for (const auto& file : standardOptionFiles())
+            walk.file(file, {}, 0);
     }
-    for (const auto& file : standardOptionFiles())
-        walk.file(file, {}, 0);
+    // Connector/C insists on TLS only while it verifies the server's
+    // certificate; without that, ssl would quietly allow a plain connection.
+    if (walk.options.ssl && walk.sawVerifyOff())
+        throw DbError("The settings ask for ssl but turn ssl-verify-server-cert off: the "
+                      "connection could then go unencrypted to a server without TLS. Remove "
+                      "ssl-verify-server-cert=0 and give the server's authority in ssl-ca.");
     return walk.options;
 }
 

@@ -13,6 +13,9 @@ namespace baza {
 struct FileOptions {
     bool ssl = false;              // ssl, ssl=1: the connection must be encrypted
     bool cleartextAllowed = false; // enable-cleartext-plugin
+    // ssl-verify-server-cert: Connector/C ignores the key written without a
+    // value, as the mysql client's users write it.
+    bool verifyServer = false;
 };
 
 struct ConnectionSettings {
