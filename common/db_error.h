@@ -28,6 +28,7 @@ namespace server_error {
 constexpr unsigned kNoSuchTable = 1146;
 constexpr unsigned kNoSuchColumn = 1054;
 constexpr unsigned kLockWaitTimeout = 1205;
+constexpr unsigned kDuplicateKey = 1062;
 } // namespace server_error
 
 // The text of a client or server error as UTF-8, a client error in the words

@@ -2,14 +2,22 @@
 
 #include "connection.h"
 #include "db_error.h"
+#include "server_sessions.h"
 #include "text_codec.h"
+
+#include <mysql.h>
 
 #include <algorithm>
 #include <strings.h>
+#include <thread>
 
 namespace baza {
 
 namespace {
+
+// The client library's own error numbers (connecting, a lost connection).
+constexpr unsigned kFirstClientError = 2000;
+constexpr unsigned kLastClientError = 2999;
 
 std::string quoteName(const std::string& name) {
     std::string out = "`";
@@ -365,14 +373,135 @@ void Query::refuseChanged() const {
     throw RowChangedError(name() + ": The record was changed by another user");
 }
 
-unsigned long long Query::send(const std::string& sql, const std::vector<Value>& params, Row& row) {
+unsigned long long Query::send(const std::string& sql, const std::vector<Value>& params, Row& row,
+                               const std::vector<Value>* sentValues) {
     PreparedStatement& stmt = prepared(sql);
+    const unsigned long session = mysql_thread_id(statement_.connection().handle());
     try {
         return stmt.execute(params);
     } catch (const DbError&) {
         if (statement_.connection().isLost())
-            row.inFlight = InFlight{row.change, row.values, row.original};
+            row.inFlight =
+                InFlight{row.change, sentValues ? *sentValues : row.values, row.original, session};
         throw;
+    }
+}
+
+int Query::claimingKey() const {
+    if (!claimsNewKeys_)
+        return -1;
+    const std::vector<int> keys = keyFields();
+    if (keys.size() != 1 || !fields_[keys[0]].primaryKey || !fields_[keys[0]].autoIncrement)
+        return -1;
+    return keys[0];
+}
+
+std::string Query::nextFreeKey(int key) {
+    const FieldInfo& field = fields_[key];
+    // Above every row and the table's counter, so that a key once given (to a
+    // row deleted since) is not given again.
+    const auto found = select(
+        "SELECT GREATEST(COALESCE(MAX(" + cp1251Column(key) +
+            "),0)+1,COALESCE((SELECT AUTO_INCREMENT FROM information_schema.TABLES WHERE "
+            "TABLE_SCHEMA=COALESCE(NULLIF(?,''),DATABASE()) AND TABLE_NAME=?),0)) FROM " +
+            utf8ToCp1251(tableName(), name()),
+        {utf8ToCp1251(field.database, name()), utf8ToCp1251(field.table, name())});
+    if (found.empty() || !found.front().at(0))
+        fail("Cannot apply updates: no free key for a new record");
+    return *found.front().at(0);
+}
+
+std::optional<unsigned long long> Query::autoIncrementCounter() {
+    const FieldInfo* field = nullptr;
+    for (const FieldInfo& f : fields_)
+        if (!f.table.empty()) {
+            field = &f;
+            break;
+        }
+    if (!field)
+        return std::nullopt;
+    const auto found = select("SELECT AUTO_INCREMENT FROM information_schema.TABLES WHERE "
+                              "TABLE_SCHEMA=COALESCE(NULLIF(?,''),DATABASE()) AND TABLE_NAME=?",
+                              {utf8ToCp1251(field->database, name()),
+                               utf8ToCp1251(field->table, name())});
+    if (found.empty() || !found.front().at(0))
+        return std::nullopt;
+    return std::stoull(*found.front().at(0));
+}
+
+bool Query::keyHeld(int key, const Value& value) {
+    return !select("SELECT 1 FROM " + utf8ToCp1251(tableName(), name()) + " WHERE " +
+                       cp1251Column(key) + "=?",
+                   {value})
+                .empty();
+}
+
+bool Query::lostSessionEnded(unsigned long session) {
+    if (session == 0)
+        return true;
+    Connection& connection = statement_.connection();
+    // An id of a server started since may belong to someone else's session:
+    // only a session of this account counts.
+    const std::optional<ServerSession> self = serverSession(connection, connectionId(connection));
+    const auto deadline = std::chrono::steady_clock::now() + lostSessionWait_;
+    for (;;) {
+        const std::optional<ServerSession> lost = serverSession(connection, session);
+        if (!lost || lost->command == "Sleep" || (self && lost->user != self->user))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void Query::writeInsert(Row& row) {
+    const std::string table = utf8ToCp1251(tableName(), name());
+    const int key = claimingKey();
+    const bool claims = key >= 0 && !row.values[key];
+    // A claim taken by another row meanwhile is given up for the next free key.
+    constexpr int kClaims = 20;
+    for (int attempt = 1;; ++attempt) {
+        std::vector<Value> sent = row.values;
+        if (claims) {
+            if (!row.claimed)
+                row.claimed = nextFreeKey(key);
+            sent[key] = row.claimed;
+        }
+        std::string names, marks;
+        std::vector<Value> params;
+        for (int i : writableFields()) {
+            if (!sent[i])
+                continue; // left to the column's default or auto-increment
+            if (!names.empty()) {
+                names += ',';
+                marks += ',';
+            }
+            names += cp1251Column(i);
+            marks += '?';
+            params.push_back(cp1251Param(i, sent[i]));
+        }
+        const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+        try {
+            send(sql, params, row, &sent);
+        } catch (const DbError& error) {
+            // A duplicate of another unique column is the operator's to mend.
+            if (!claims || error.code() != server_error::kDuplicateKey ||
+                statement_.connection().isLost() || attempt == kClaims ||
+                !keyHeld(key, row.claimed))
+                throw;
+            row.claimed.reset();
+            continue;
+        }
+        if (claims) {
+            row.values[key] = row.claimed;
+            row.claimed.reset();
+            return;
+        }
+        const unsigned long long id = prepared(sql).insertId();
+        for (int i : writableFields())
+            if (fields_[i].autoIncrement && !row.values[i] && id != 0)
+                row.values[i] = std::to_string(id);
+        return;
     }
 }
 
@@ -384,24 +513,7 @@ void Query::writeChange(Row& row) {
     std::vector<Value> params;
 
     if (row.change == Change::Insert) {
-        std::string names, marks;
-        for (int i : writableFields()) {
-            if (!row.values[i])
-                continue; // left to the column's default or auto-increment
-            if (!names.empty()) {
-                names += ',';
-                marks += ',';
-            }
-            names += cp1251Column(i);
-            marks += '?';
-            params.push_back(cp1251Param(i, row.values[i]));
-        }
-        const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-        send(sql, params, row);
-        const unsigned long long id = prepared(sql).insertId();
-        for (int i : writableFields())
-            if (fields_[i].autoIncrement && !row.values[i] && id != 0)
-                row.values[i] = std::to_string(id);
+        writeInsert(row);
         return;
     }
     if (row.change == Change::Update) {
@@ -438,8 +550,63 @@ void Query::writeChange(Row& row) {
         refuseChanged();
 }
 
+void Query::settleClaimedInsert(Row& row, int key) {
+    const InFlight sent = *row.inFlight;
+    const Value& claimed = sent.values[key];
+    const std::string table = utf8ToCp1251(tableName(), name());
+    // Written when the row of the claimed key holds the values sent, and the
+    // columns' defaults where none was sent.
+    std::string where = " WHERE " + cp1251Column(key) + "=?";
+    std::vector<Value> params = {claimed};
+    for (int i : writableFields()) {
+        if (i == key)
+            continue;
+        where += " AND BINARY " + cp1251Column(i) + "<=>";
+        if (!sent.values[i]) {
+            where += "DEFAULT(" + cp1251Column(i) + ")";
+            continue;
+        }
+        where += "?";
+        params.push_back(cp1251Param(i, sent.values[i]));
+    }
+    if (!select("SELECT 1 FROM " + table + where, params).empty()) {
+        // On the server now: what is left is an update or a delete.
+        row.original = sent.values;
+        row.values[key] = claimed;
+        row.claimed.reset();
+        if (row.change == Change::Insert)
+            row.change = Change::Update;
+        row.inFlight.reset();
+        return;
+    }
+    const std::string message = name() + ": Whether the new record was written cannot be told";
+    if (keyHeld(key, claimed))
+        throw UncertainWriteError(message, UncertainWriteError::Reason::KeyTaken, *claimed);
+    const std::optional<unsigned long long> counter = autoIncrementCounter();
+    if (counter && *counter > std::stoull(*claimed))
+        throw UncertainWriteError(message, UncertainWriteError::Reason::KeyGone, *claimed);
+    // Never written, and never will be: it is sent again with the same key.
+    row.claimed = claimed;
+    if (row.change == Change::Delete)
+        row.change = Change::None;
+    row.inFlight.reset();
+}
+
 void Query::settleInFlight(Row& row) {
     const InFlight sent = *row.inFlight;
+    // Until the lost session has ended, what it was writing may still land.
+    if (!lostSessionEnded(sent.session)) {
+        const int key = claimingKey();
+        throw UncertainWriteError(
+            name() + ": Whether the record was written cannot be told yet",
+            UncertainWriteError::Reason::StillRunning,
+            key >= 0 && sent.change == Change::Insert ? sent.values[key].value_or("") : "");
+    }
+    const int key = claimingKey();
+    if (sent.change == Change::Insert && key >= 0 && sent.values[key] && !sent.original[key]) {
+        settleClaimedInsert(row, key);
+        return;
+    }
     const std::string table = utf8ToCp1251(tableName(), name());
     std::vector<Value> params;
     switch (sent.change) {
@@ -508,10 +675,16 @@ void Query::applyUpdates() {
                 settleInFlight(*row);
             if (row->change != Change::None)
                 writeChange(*row);
-        } catch (const RowChangedError&) {
-            refused_ = row;
-            if (row->change == Change::Delete)
-                relist(row);
+        } catch (const DbError& error) {
+            // After a lost connection (or none made) nothing is known of the
+            // change yet.
+            const bool clientError =
+                error.code() >= kFirstClientError && error.code() <= kLastClientError;
+            if (!statement_.connection().isLost() && !clientError) {
+                refused_ = row;
+                if (row->change == Change::Delete)
+                    relist(row);
+            }
             throw;
         }
         // A refused delete listed again leaves the list once it is written.
@@ -567,13 +740,14 @@ void Query::relist(const RowPtr& row) {
     eof_ = false;
 }
 
-void Query::forget(const RowPtr& row) {
-    const bool inserted = row->change == Change::Insert;
+void Query::forget(const RowPtr& row, bool keepListed) {
+    const bool inserted = row->change == Change::Insert && !keepListed;
     if (row->change != Change::None) {
         pending_.erase(std::remove(pending_.begin(), pending_.end(), row), pending_.end());
         row->change = Change::None;
     }
     row->inFlight.reset();
+    row->claimed.reset();
     row->values = row->original;
     if (refused_ == row)
         refused_.reset();
@@ -613,13 +787,18 @@ void Query::rereadCurrent() {
     std::string names;
     for (int i : columns)
         names += (names.empty() ? "" : ",") + cp1251Column(i);
+    // A new row sent on a lost connection is looked for by the key it claimed.
+    std::vector<Value> lookFor = row->original;
+    const int key = claimingKey();
+    if (key >= 0 && !lookFor[key] && row->inFlight && row->inFlight->change == Change::Insert)
+        lookFor[key] = row->inFlight->values[key];
     std::vector<Value> params;
-    const std::string where = whereRow(row->original, {}, params);
+    const std::string where = whereRow(lookFor, {}, params);
     const auto found = select("SELECT " + names + " FROM " + utf8ToCp1251(tableName(), name()) +
                                   where + " LIMIT 1",
                               params);
     cancel();
-    forget(row);
+    forget(row, !found.empty());
     if (found.empty()) {
         unlist(row);
         return;

@@ -8,6 +8,7 @@
 #include "statement.h"
 #include "value.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,30 @@ namespace baza {
 class RowChangedError : public DbError {
   public:
     using DbError::DbError;
+};
+
+// A cached change sent when the connection was lost, of which the table does
+// not show whether it was written. It stays pending as it was.
+class UncertainWriteError : public DbError {
+  public:
+    enum class Reason {
+        // The lost session was still running it when the wait for it ended.
+        StillRunning,
+        // The key the new row was sent with now holds other values: the row
+        // written and changed since, or another row given that key.
+        KeyTaken,
+        // The key the new row was sent with was given to a row that is gone.
+        KeyGone,
+    };
+    UncertainWriteError(const std::string& message, Reason reason, std::string key)
+        : DbError(message), reason_(reason), key_(std::move(key)) {}
+    Reason reason() const { return reason_; }
+    // The key the new row was sent with; empty for a change of a listed row.
+    const std::string& key() const { return key_; }
+
+  private:
+    Reason reason_;
+    std::string key_;
 };
 
 class Query {
@@ -44,6 +69,14 @@ class Query {
     void setParam(size_t index, Value value) { statement_.setParam(index, std::move(value)); }
 
     void setUpdateMode(UpdateMode mode) { updateMode_ = mode; }
+    // A new row that leaves the table's auto-increment key empty is sent with
+    // the key it claims (the next free one; another after a duplicate key),
+    // so that after a lost answer the row is found by that key and its values.
+    // Off: the key is left to the table.
+    void setClaimsNewKeys(bool claims) { claimsNewKeys_ = claims; }
+    // How long the settling of a change sent on a lost connection waits for
+    // the lost session to end on the server before it judges the table.
+    void setLostSessionWait(std::chrono::milliseconds wait) { lostSessionWait_ = wait; }
 
     // Opening an open query does nothing; close it first to run it again.
     void open();
@@ -92,10 +125,12 @@ class Query {
     // state, the cached changes that applyUpdates() has yet to write.
     size_t unsavedChanges() const;
 
-    // The listed row whose change the last applyUpdates() refused with
-    // RowChangedError, while that change stays pending; -1 when none. A refused
-    // delete brings its row back into the list at its place, the delete still
-    // pending, so that it can be looked at, dropped or read anew.
+    // The listed row whose change the last applyUpdates() could not write (the
+    // server refused it, the row was changed elsewhere, or whether it was
+    // written is uncertain) while that change stays pending; -1 when none,
+    // also after a lost connection. A refused delete brings its row back into
+    // the list at its place, the delete still pending, so that it can be
+    // looked at, dropped or read anew.
     int refusedRow() const;
     // Drops the current record's pending edit and its cached change, nothing
     // else: a changed row gets the values it was read with, a new row leaves
@@ -112,14 +147,17 @@ class Query {
     // server.
     struct InFlight {
         Change change;
-        std::vector<Value> values;
+        std::vector<Value> values; // as sent, a claimed key included
         std::vector<Value> original;
+        unsigned long session = 0; // the lost session's id on the server
     };
     struct Row {
         std::vector<Value> values;
         std::vector<Value> original;
         Change change = Change::None;
         std::optional<InFlight> inFlight;
+        // The key claimed for a new row that is not written yet.
+        Value claimed;
         // Place in the result as read; new rows have none.
         size_t order = kNoOrder;
     };
@@ -131,8 +169,9 @@ class Query {
     void requireEditing() const;
     void startInsert(int position);
     void dropCurrentNewRecord();
-    // The row's cached change dropped, its values those it was read with.
-    void forget(const RowPtr& row);
+    // The row's cached change dropped, its values those it was read with; a
+    // new row leaves the list unless `keepListed`.
+    void forget(const RowPtr& row, bool keepListed = false);
     // A row taken out of or put back into the list, the current row kept.
     void unlist(const RowPtr& row);
     void relist(const RowPtr& row);
@@ -140,9 +179,18 @@ class Query {
     void queueChange(const RowPtr& row, Change change);
     void writeChange(Row& row);
     unsigned long long send(const std::string& cp1251Sql, const std::vector<Value>& params,
-                            Row& row);
+                            Row& row, const std::vector<Value>* sentValues = nullptr);
+    void writeInsert(Row& row);
     // What the server holds of an in-flight change decides what is left to do.
     void settleInFlight(Row& row);
+    void settleClaimedInsert(Row& row, int key);
+    // Whether the lost session has ended (or sits idle) on the server.
+    bool lostSessionEnded(unsigned long session);
+    // The auto-increment key field that new rows claim; -1 when none.
+    int claimingKey() const;
+    std::string nextFreeKey(int key);
+    std::optional<unsigned long long> autoIncrementCounter();
+    bool keyHeld(int key, const Value& value);
     std::vector<std::vector<Value>> select(const std::string& cp1251Sql,
                                            const std::vector<Value>& params);
     bool rowExists(const std::vector<Value>& original);
@@ -173,6 +221,8 @@ class Query {
     std::map<std::string, std::unique_ptr<PreparedStatement>> writes_;
     unsigned writesFor_ = 0;
     UpdateMode updateMode_ = UpdateMode::ByKey;
+    bool claimsNewKeys_ = false;
+    std::chrono::milliseconds lostSessionWait_{5000};
 };
 
 // A probe reports "missing" when it returns no row; it is run afresh each time.

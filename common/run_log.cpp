@@ -113,16 +113,12 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+#ifndef _WIN32
 bool writableFolder(const fs::path& folder) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        return false;
-#ifdef _WIN32
-    return true;
-#else
-    return access(folder.c_str(), W_OK) == 0;
-#endif
+    return fs::is_directory(folder, ec) && access(folder.c_str(), W_OK) == 0;
 }
+#endif
 
 } // namespace
 

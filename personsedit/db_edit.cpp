@@ -39,6 +39,11 @@ void DbEdit::refresh() {
     if (starting_)
         return;
     PersonsList& list = model_.list();
+    // Text typed and not yet taken in stays: whatever moves or drops the
+    // record has every field write its text first, so a refresh that meets it
+    // shows another field's value taken into the same record.
+    if (dirty_ && list.isOpen() && list.state() != PersonsList::State::Browse)
+        return;
     dirty_ = false;
     setReadOnly(!list.isOpen());
     const int row = list.currentRow();

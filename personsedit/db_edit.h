@@ -24,7 +24,8 @@ class DbEdit : public QLineEdit {
     int column() const { return column_; }
     // Takes the typed text into the current record.
     void flush();
-    // Shows the current record's value, dropping any typed text.
+    // Shows the current record's value; text typed into this field and not yet
+    // taken in stays while the record is being edited.
     void refresh();
 
   protected:

@@ -299,14 +299,28 @@ void PersonsGrid::followCurrentRecord() {
     if (row < 0 || row >= model_.rowCount())
         return;
     const QModelIndex now = currentIndex();
-    if (now.isValid() && now.row() == row)
-        return;
-    const int column = now.isValid() ? now.column() : horizontalHeader()->logicalIndex(0);
-    following_ = true;
-    selectionModel()->setCurrentIndex(model_.index(row, std::max(column, 0)),
-                                      QItemSelectionModel::ClearAndSelect |
-                                          QItemSelectionModel::Rows);
-    following_ = false;
+    if (!now.isValid() || now.row() != row) {
+        const int column = now.isValid() ? now.column() : horizontalHeader()->logicalIndex(0);
+        following_ = true;
+        selectionModel()->setCurrentIndex(model_.index(row, std::max(column, 0)),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              QItemSelectionModel::Rows);
+        following_ = false;
+    }
+    showCurrentRow();
+}
+
+void PersonsGrid::showCurrentRow() {
+    if (currentIndex().isValid())
+        scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
+}
+
+bool PersonsGrid::viewportEvent(QEvent* event) {
+    const bool handled = QTableView::viewportEvent(event);
+    // The horizontal scroll bar coming up takes room from the rows.
+    if (event->type() == QEvent::Resize)
+        showCurrentRow();
+    return handled;
 }
 
 void PersonsGrid::commitOpenEditor() {

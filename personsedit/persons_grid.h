@@ -46,6 +46,7 @@ class PersonsGrid : public QTableView {
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     // Ctrl+Del and "Delete record": asks, and deletes only on "&Yes".
@@ -60,6 +61,8 @@ class PersonsGrid : public QTableView {
     PersonsList& list() const;
     void buildMenu();
     void followCurrentRecord();
+    // Scrolls the current row fully into view.
+    void showCurrentRow();
     void commitOpenEditor();
     void focusMoved(QWidget* from, QWidget* to);
     bool holds(QWidget* widget) const;

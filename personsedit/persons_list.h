@@ -25,12 +25,32 @@ constexpr int kPasswordColumn = 4;
 extern const char* const kConnectionName;
 extern const char* const kQueryName;
 
+// How long a statement of the editor waits for a table or row that another
+// session holds before the save ends with the holders named.
+constexpr int kLockWaitSeconds = 5;
+
 // The save's refusal of a change to a person that another user has changed
 // or deleted since the list was read.
 extern const char* const kChangedElsewhereMessage;
-// The refusal as the operator sees it: the message, then a line with the
-// person's first name and surname as the window showed them.
+// What the operator can do then, naming the menu commands.
+extern const char* const kChangedElsewhereAdvice;
+// A person's name as a refusal shows it: first name and surname as the window
+// showed them.
+std::string personName(const std::string& firstName, const std::string& surname);
+// The refusal as the operator sees it: the message, a line with the person's
+// name, then the advice.
 std::string changedElsewhereText(const std::string& firstName, const std::string& surname);
+// The refusal of a person's change for any other reason: the reason (the
+// server's message, for instance), then a line with the person's name, then
+// any further lines.
+std::string refusalText(const std::string& reason, const std::string& person,
+                        const std::string& more = {});
+// The save ended by a wait for a lock: which sessions on `baza` there are
+// besides this one (as lines of their own), and what to do.
+std::string lockWaitText(const std::vector<std::string>& sessions, bool aPersonPending);
+// A change sent on a lost connection that the table does not show as written
+// or not: why, under which key the new person was sent ("" for a listed one).
+std::string uncertainText(int reason, const std::string& key);
 
 // What the list tells the views as it changes.
 class PersonsListObserver {
@@ -115,6 +135,10 @@ class PersonsList {
 
   private:
     int fieldIndex(int column) const;
+    // The save's error as the operator reads it; the person whose change it
+    // refuses becomes current.
+    [[noreturn]] void raiseSaveError(const baza::DbError& error);
+    std::vector<std::string> otherSessionsOnBaza();
     template <class Change> void restructure(Change&& change);
     PersonsListObserver& observer() const;
 

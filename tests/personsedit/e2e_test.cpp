@@ -2,6 +2,7 @@
 // xdotool and saved with the keyboard reaches `lica`.
 #include "test_helpers.h"
 
+#include <persons_list.h>
 #include <xvfb_display.h>
 
 #include <gtest/gtest.h>
@@ -191,4 +192,69 @@ TEST(PersonsEditEndToEnd, RefusedSaveThenDiscardChangesSavesTheOthersAndRefreshA
     EXPECT_TRUE(waitFor([&] { return status(3) == "gost9"; }, 10))
         << "\"Не\" kept the change, and the save wrote it";
     stop(program);
+}
+
+// A report holds lica (LOCK TABLES) while the operator saves a person typed
+// with the keyboard: after the bound the refusal box names the person and the
+// holder, the person stays pending; with no window manager to give the focus
+// back after the box, a second person typed into all six fields is kept whole;
+// once the table is free one press of "запиши" writes both, each once.
+TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
+    baza::test::XvfbDisplay x;
+    if (!x.available() || !baza::test::xdotoolInstalled())
+        GTEST_SKIP() << "Xvfb or xdotool is not available";
+    baza::test::AdminDb admin;
+    loadPersons(admin);
+    const std::string display = x.display();
+
+    const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
+    const std::string window = x.waitForWindow("ЛИЦА", 20);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(x.waitForFocus(window, 20));
+    auto type = [&](const std::string& text) { x.run("xdotool type --delay 40 '" + text + "'"); };
+    auto key = [&](const std::string& keys) { x.run("xdotool key --delay 60 " + keys); };
+    auto click = [&](int left, int top) {
+        x.run("xdotool mousemove --window " + window + " " + std::to_string(left) + " " +
+              std::to_string(top) + " click 1");
+    };
+    auto count = [&](const std::string& where) {
+        return admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE " + where);
+    };
+
+    type("Prvo");
+    key("Return");
+    type("Lice");
+    baza::test::AdminDb report;
+    report.exec("USE baza");
+    report.exec("LOCK TABLES lica READ");
+    const auto started = std::chrono::steady_clock::now();
+    click(181, 260); // "запиши"
+    const std::string refusal = x.waitForWindow("^personsedit$", 4 * personsedit::kLockWaitSeconds);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(refusal.empty()) << "the refusal box";
+    EXPECT_GE(waited, std::chrono::seconds(personsedit::kLockWaitSeconds) -
+                          std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn before the shot
+    EXPECT_EQ(x.run("import -window root '" + screenshotPath("personsedit-lock-wait.png") + "'"),
+              0);
+    key("Return");
+    EXPECT_TRUE(waitFor([&] { return !visible(x, "^personsedit$"); }, 5));
+    report.exec("UNLOCK TABLES");
+    EXPECT_EQ(count("ime='Prvo'"), "0");
+
+    // "нов корисник", then six fields, Enter after each but the last.
+    click(64, 28);
+    const char* fields[] = {"Vtoro", "Lice", "1501990450011", "vtoro", "Pw-2", "operator"};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        type(fields[i]);
+        if (i + 1 < std::size(fields))
+            key("Return");
+    }
+    click(181, 260);
+    EXPECT_TRUE(waitFor([&] { return count("ime IN ('Prvo','Vtoro')") == "2"; }, 10));
+    stop(program);
+    EXPECT_EQ(count("ime='Prvo' AND prezime='Lice' AND mb IS NULL"), "1");
+    EXPECT_EQ(count("ime='Vtoro' AND prezime='Lice' AND mb='1501990450011' AND `user`='vtoro' AND "
+                    "password='Pw-2' AND status='operator'"),
+              "1");
 }

@@ -401,7 +401,11 @@ TEST_F(PersonsListTest, RejectedChangeStaysPendingWithTheLaterOnesAndRetryWrites
         ASSERT_EQ(l.unsavedChanges(), 4u);
         const int rowsBefore = l.rowCount();
 
-        EXPECT_EQ(errorOf([&] { l.save(); }), c.message);
+        // Named as the list shows the person, the refused value included.
+        const std::string named = std::string(c.column == kIme ? c.bad : "Горан") + " " +
+                                  (c.column == kPrezime ? c.bad : "Стојановски");
+        EXPECT_EQ(errorOf([&] { l.save(); }), std::string(c.message) + "\n" + named);
+        EXPECT_EQ(l.currentRow(), 1) << "the refused person is current";
         EXPECT_EQ(l.unsavedChanges(), 2u) << "the refused change and the delete after it";
         EXPECT_EQ(l.rowCount(), rowsBefore) << "the list is not read anew";
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нов'"), "1");
@@ -427,7 +431,8 @@ TEST_F(PersonsListTest, DuplicateKeyIsRefusedWithTheServersMessage) {
     admin.exec("ALTER TABLE baza.lica ADD UNIQUE KEY (`user`)");
     list.openAndStartNew();
     list.setFieldText(list.currentRow(), kUser, "goran");
-    EXPECT_EQ(errorOf([&] { list.save(); }), "Duplicate entry 'goran' for key 'user'");
+    // A person without a name is named by the login name.
+    EXPECT_EQ(errorOf([&] { list.save(); }), "Duplicate entry 'goran' for key 'user'\ngoran");
     EXPECT_EQ(list.unsavedChanges(), 1u) << "the refused person stays pending";
     list.setFieldText(list.currentRow(), kUser, "goran2");
     EXPECT_EQ(errorOf([&] { list.save(); }), "");

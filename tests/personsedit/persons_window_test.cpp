@@ -424,7 +424,7 @@ TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothi
     typeText("王");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
-    EXPECT_EQ(reports.only(), "Data too long for column 'mb' at row 1.");
+    EXPECT_EQ(reports.only(), "Data too long for column 'mb' at row 1\nМарија Петровска.");
     EXPECT_EQ(reports.all()[0].title, baza::programTitle());
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
     EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1203985455017");
@@ -436,7 +436,8 @@ TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothi
     typeText("1111111111111");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
-    EXPECT_EQ(reports.only(), "Field 'ime': character 1 cannot be stored in code page 1251.");
+    EXPECT_EQ(reports.only(),
+              "Field 'ime': character 1 cannot be stored in code page 1251\n王 Стојановски.");
     EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1111111111111");
     EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=4"), "Горан")
         << "nothing of the refused record is written";
@@ -475,7 +476,7 @@ TEST_F(PersonsWindowTest, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     admin.exec("UPDATE baza.lica SET status='шеф' WHERE id=4");
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
-    EXPECT_EQ(reports.only(), changedElsewhereText("Горан", "Стојановски") + ".");
+    EXPECT_EQ(reports.only(), changedElsewhereText("Горан", "Стојановски"));
     EXPECT_EQ(grid()->currentIndex().row(), 1);
     EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
     EXPECT_EQ(list().unsavedChanges(), 1u);
@@ -827,7 +828,7 @@ TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherCha
         typeText("шеф");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::mouseClick(button("Button1"), Qt::LeftButton);
-        EXPECT_EQ(reports.only(), std::string(kChangedElsewhereMessage) + "\nМаријаБ Петровска.");
+        EXPECT_EQ(reports.only(), changedElsewhereText("МаријаБ", "Петровска"));
         EXPECT_EQ(grid()->currentIndex().row(), 0) << "her row is the current one";
         const QModelIndexList highlighted = grid()->selectionModel()->selectedRows();
         ASSERT_EQ(highlighted.size(), 1);

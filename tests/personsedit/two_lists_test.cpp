@@ -213,7 +213,7 @@ TEST(TwoLists, RefusedPersonIsNamedMadeCurrentAndOnlyHerChangeIsDropped) {
             set(b, "goran", kStatus, "гостин");
             set(b, "ljubica", kStatus, "шеф");
             EXPECT_EQ(errorOf([&] { b.save(); }),
-                      std::string(kChangedElsewhereMessage) + "\n" + c.namedAs);
+                      refusalText(kChangedElsewhereMessage, c.namedAs, kChangedElsewhereAdvice));
             EXPECT_EQ(writes(admin), std::nullopt) << "nothing after the refused change is written";
             EXPECT_EQ(b.unsavedChanges(), 3u);
             ASSERT_TRUE(b.currentIsRefused());

@@ -1,0 +1,302 @@
+// The window on a server that other workstations use at the same time: every
+// refusal names its person and makes them current, a table held by another
+// session ends the save after the bound with the holder named, the current row
+// stays in view among hundreds, and typed text survives refreshes of other
+// fields. The server's table is the judge.
+#include "test_helpers.h"
+
+#include <captured_reports.h>
+#include <persons_grid.h>
+#include <persons_list.h>
+#include <persons_model.h>
+#include <persons_window.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+using namespace personsedit;
+using namespace personsedit::test;
+using State = PersonsList::State;
+
+namespace {
+
+// Key events straight to `target`, whichever control has the focus (Cyrillic
+// included, which QTest::keyClicks cannot send).
+void typeInto(QWidget* target, const QString& text) {
+    for (const QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+class BusySiteWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        loadPersons(admin);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    }
+    void TearDown() override { form.reset(); }
+
+    void start() {
+        form = std::make_unique<PersonsWindow>(baza::test::scratchSettings());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    QLineEdit* edit(int n) { return form->findChild<QLineEdit*>(QString("DBEdit%1").arg(n)); }
+    QPushButton* button(const char* name) { return form->findChild<QPushButton*>(name); }
+    PersonsGrid* grid() { return form->findChild<PersonsGrid*>("SMDBGrid1"); }
+    PersonsList& list() { return qobject_cast<PersonsModel*>(grid()->model())->list(); }
+    void save() { QTest::mouseClick(button("Button1"), Qt::LeftButton); }
+    // Types into a grid cell and leaves it with Enter.
+    void typeCell(int row, int column, const QString& text) {
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->model()->index(row, column));
+        // The first key opens the cell's editor, which takes the rest.
+        for (const QChar ch : text)
+            typeInto(QApplication::focusWidget(), ch);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QAction* menuAction(const QString& text) {
+        auto* menu = grid()->findChild<QMenu*>("SMDBGrid1Menu");
+        QList<QMenu*> menus = menu->findChildren<QMenu*>();
+        menus << menu;
+        for (QMenu* m : menus)
+            for (QAction* action : m->actions())
+                if (action->text() == text)
+                    return action;
+        return nullptr;
+    }
+    // Whether the grid's current row is wholly inside its viewport.
+    bool currentRowFullyShown() {
+        const QModelIndex current = grid()->currentIndex();
+        if (!current.isValid())
+            return false;
+        QApplication::processEvents();
+        const QRect row = grid()->visualRect(current);
+        return grid()->viewport()->rect().contains(row);
+    }
+
+    baza::test::AdminDb admin;
+    baza::test::CapturedReports reports;
+    QTemporaryDir settingsDir;
+    std::unique_ptr<PersonsWindow> form;
+};
+
+} // namespace
+
+// Горан (row 1) changed first, then Марија (row 0) refused by the server, then
+// Никола (row 3): the box names Марија, she becomes current, Горан is written,
+// she and Никола stay pending and are written once she is mended.
+TEST_F(BusySiteWindowTest, ServerRefusalOfAValueNamesThePersonAndMakesThemCurrent) {
+    struct Case {
+        const char* what;
+        int column;
+        QString refused;
+        QString mended;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"too long", 5, "оператор на царинската служба", "оператор",
+         "Data too long for column 'status' at row 1"},
+        {"a duplicate", 3, "goran", "marija2", "Duplicate entry 'goran' for key 'user'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadPersons(admin);
+        admin.exec("ALTER TABLE baza.lica ADD UNIQUE KEY `user` (`user`)");
+        reports.clear();
+        start();
+        typeCell(1, 2, "1111111111111");
+        typeCell(0, c.column, c.refused);
+        typeCell(3, 5, "шеф");
+        save();
+        EXPECT_EQ(reports.only(), c.message + "\nМарија Петровска.");
+        EXPECT_EQ(grid()->currentIndex().row(), 0);
+        EXPECT_EQ(edit(1)->text(), "Марија");
+        EXPECT_EQ(edit(c.column + 1)->text(), c.refused) << "the operator's version is shown";
+        EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=4"), "1111111111111");
+        EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=6"), "книговодител");
+        EXPECT_EQ(list().unsavedChanges(), 2u);
+
+        reports.clear();
+        typeCell(0, c.column, c.mended);
+        save();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=6"), "шеф");
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=3 AND (status='" +
+                               c.mended.toStdString() + "' OR `user`='" +
+                               c.mended.toStdString() + "')"),
+                  "1");
+        form.reset();
+    }
+}
+
+// A new person whose login name another person has: the claimed id is not the
+// duplicate, so the refusal is the server's, for that person.
+TEST_F(BusySiteWindowTest, NewPersonWithATakenLoginNameIsRefusedForThatPerson) {
+    admin.exec("ALTER TABLE baza.lica ADD UNIQUE KEY `user` (`user`)");
+    start();
+    typeInto(edit(1), "Нова");
+    typeInto(edit(4), "goran");
+    save();
+    EXPECT_EQ(reports.only(), "Duplicate entry 'goran' for key 'user'\nНова.");
+    EXPECT_EQ(edit(1)->text(), "Нова");
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica"), "6");
+    reports.clear();
+    edit(4)->setFocus();
+    edit(4)->selectAll();
+    typeInto(edit(4), "nova");
+    save();
+    EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова' AND `user`='nova'"),
+              "1");
+}
+
+// The conflict refusal names both remedies that keep the other changes, in the
+// words of the grid's menu, and says what Refresh would do.
+TEST_F(BusySiteWindowTest, ConflictAdviceNamesTheMenuCommandsAsTheMenuWordsThem) {
+    start();
+    typeCell(1, 5, "гостин");
+    admin.exec("UPDATE baza.lica SET status='шеф' WHERE id=4");
+    save();
+    const std::string text = reports.only();
+    EXPECT_TRUE(text.starts_with("Лицето е променето од друг корисник.\nГоран Стојановски\n"))
+        << text;
+    for (const QString& command :
+         {PersonsGrid::rereadPersonCaption(), QString("Discard changes"), QString("Refresh")}) {
+        SCOPED_TRACE(command.toStdString());
+        ASSERT_NE(menuAction(command), nullptr) << "the menu has the command";
+        EXPECT_NE(text.find("„" + command.toStdString() + "“"), std::string::npos) << text;
+    }
+    EXPECT_NE(text.find("„Refresh“ ги отфрла сите незапишани промени"), std::string::npos);
+    EXPECT_EQ(text.find("Освежете"), std::string::npos) << "not the old advice";
+}
+
+// Another session holds lica (a report under LOCK TABLES) for longer than the
+// bound: the save ends after about the bound, names the holder and the person,
+// keeps every change, and "запиши" writes them once the table is free.
+TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNamed) {
+    struct Case {
+        const char* what;
+        const char* lock;
+    };
+    const Case cases[] = {
+        {"read lock", "LOCK TABLES lica READ"},
+        {"write lock", "LOCK TABLES lica WRITE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadPersons(admin);
+        reports.clear();
+        start();
+        edit(1)->setFocus();
+        typeInto(edit(1), "Нова");
+        typeCell(1, 5, "шеф");
+        baza::test::AdminDb report;
+        report.exec("USE baza");
+        report.exec(c.lock);
+        const auto started = std::chrono::steady_clock::now();
+        save();
+        const auto waited = std::chrono::steady_clock::now() - started;
+        const std::string text = reports.only();
+        EXPECT_GE(waited, std::chrono::seconds(kLockWaitSeconds) - std::chrono::milliseconds(100));
+        EXPECT_LT(waited, std::chrono::seconds(4 * kLockWaitSeconds));
+        EXPECT_TRUE(text.starts_with("Табелата lica ја држи друга сесија подолго од 5 s, па "
+                                     "записот запре.\nНова\nСесии на baza:\n  user "
+                                     "'root' from 'localhost', database baza"))
+            << text;
+        EXPECT_TRUE(text.ends_with("притиснете „запиши“ повторно.")) << text;
+        EXPECT_EQ(grid()->currentIndex().row(), 4) << "the new person, the first change";
+        EXPECT_EQ(edit(1)->text(), "Нова");
+        EXPECT_EQ(list().unsavedChanges(), 2u);
+        report.exec("UNLOCK TABLES");
+        EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"),
+                  "царински застапник");
+
+        reports.clear();
+        save();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
+        form.reset();
+    }
+}
+
+// Text typed into all six fields with no focus change between them (a window
+// manager that gives the focus back to none of them): the save takes every
+// field's text, not the first alone.
+TEST_F(BusySiteWindowTest, TextTypedIntoSeveralFieldsIsAllTakenIn) {
+    start();
+    const QStringList texts = {"Нова", "Личност", "1234567890123", "nova", "Тајна-1", "оператор"};
+    for (int i = 0; i < 6; ++i)
+        typeInto(edit(i + 1), texts[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(edit(i + 1)->text(), texts[i]) << "field " << i + 1;
+    save();
+    EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+    EXPECT_EQ(admin.rows("SELECT ime, prezime, mb, `user`, password, status FROM baza.lica "
+                         "WHERE id>6"),
+              (Rows{{"Нова", "Личност", "1234567890123", "nova", "Тајна-1", "оператор"}}));
+}
+
+// Hundreds of persons: the current row is always shown whole, after the start
+// (the new record at the end), "нов корисник", a save, a refusal and a re-read.
+TEST_F(BusySiteWindowTest, CurrentRowStaysFullyInViewAmongHundreds) {
+    admin.exec("INSERT INTO baza.lica (ime, prezime) SELECT CONCAT('Лице', seq), 'Број' FROM "
+               "mysql.seq_1_to_400");
+    start();
+    ASSERT_GT(list().rowCount(), 400);
+    // Columns widened by the operator: the horizontal scroll bar takes its
+    // height off the rows' room.
+    grid()->setColumnWidth(1, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->horizontalScrollBar()->isVisible(); }))
+        << grid()->horizontalScrollBar()->maximum();
+    EXPECT_TRUE(currentRowFullyShown()) << "once the scroll bar is up";
+    EXPECT_EQ(grid()->currentIndex().row(), list().rowCount() - 1);
+    EXPECT_TRUE(currentRowFullyShown()) << "the new record at the start";
+
+    typeInto(edit(1), "Нова");
+    QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(grid()->currentIndex().row(), list().rowCount() - 1);
+    EXPECT_TRUE(currentRowFullyShown()) << "the next new record";
+
+    // Far down, changed here and elsewhere: the refusal makes it current.
+    const std::string far = grid()->model()->index(300, 0).data().toString().toStdString();
+    typeCell(300, 5, "шеф");
+    grid()->scrollToTop();
+    admin.exec("UPDATE baza.lica SET status='гостин' WHERE ime='" + far + "'");
+    save();
+    EXPECT_FALSE(reports.empty());
+    reports.clear();
+    EXPECT_EQ(grid()->currentIndex().row(), 300);
+    EXPECT_TRUE(currentRowFullyShown()) << "the refused person";
+
+    list().cancelRecord();
+    grid()->scrollToTop();
+    save();
+    EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+    EXPECT_EQ(grid()->currentIndex().row(), 0);
+    EXPECT_TRUE(currentRowFullyShown()) << "after the save";
+
+    const int last = list().rowCount() - 1;
+    grid()->setFocus();
+    grid()->setCurrentIndex(grid()->model()->index(last, 0));
+    EXPECT_TRUE(currentRowFullyShown()) << "the last row";
+    grid()->scrollToTop();
+    menuAction("Refresh")->trigger();
+    EXPECT_EQ(grid()->currentIndex().row(), last);
+    EXPECT_TRUE(currentRowFullyShown()) << "after a refresh";
+}
