@@ -129,7 +129,7 @@ std::string fullPath(const std::string& path) {
 } // namespace
 
 void refuseWorldWritableOptionFile(const std::string& path, const std::string& includedBy) {
-    const std::string from = includedBy.empty() ? "" : ", included by '" + includedBy + "',";
+    const std::string from = includedBy.empty() ? "" : ", included by '" + includedBy + "'";
     const std::string full = fullPath(path);
     const DWORD attributes = GetFileAttributesA(full.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -139,7 +139,7 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
         if (const std::string who = anyoneWhoMayWriteFile(full); !who.empty())
             throw DbError("The settings file '" + path + "' may be written by anyone (" + who +
                           " may change it)" + from +
-                          " so its server and account cannot be trusted. Remove "
+                          ", so its server and account cannot be trusted. Remove "
                           "that write right (the file's Properties, Security) and start again.");
     }
     // Every folder above it: whoever may add or remove files there may swap it,
@@ -155,7 +155,7 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
         if (kind == INVALID_FILE_ATTRIBUTES || !(kind & FILE_ATTRIBUTE_DIRECTORY))
             continue;
         if (const std::string who = anyoneWhoMayChangeFolder(shown); !who.empty())
-            throw DbError("The settings file '" + path + "'" + from + " lies in the folder '" +
+            throw DbError("The settings file '" + path + "'" + from + " is in the folder '" +
                           shown + "', where " + who +
                           " may add or remove files, so its server and account cannot be "
                           "trusted. Remove that right (the folder's Properties, Security) and "

@@ -114,8 +114,8 @@ TEST_F(Tls, EncryptedWhenAskedRefusedOnAnotherAuthorityOrHostName) {
          ca + "ssl-verify-server-cert\n", false},
         {"ssl-verify-server-cert=1 to a host name the certificate does not hold", "localhost",
          ca + "ssl-verify-server-cert=1\n", false},
-        {"ssl with ssl-verify-server-cert=0", "127.0.0.1", "ssl=1\n" + ca + "ssl-verify-server-cert=0\n",
-         false},
+        {"ssl with ssl-verify-server-cert=0", "127.0.0.1",
+         "ssl=1\n" + ca + "ssl-verify-server-cert=0\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,22 @@
 #include "fake_sign_in_server.h"
 
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#define poll WSAPoll
+#define close closesocket
+using socklen_t = int;
+constexpr int kNoSignal = 0;
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+constexpr int kNoSignal = MSG_NOSIGNAL;
+#endif
 
 namespace baza::test {
 namespace {
@@ -45,7 +56,8 @@ std::string handshake(const std::string& plugin) {
 void sendAll(int fd, const std::string& data) {
     size_t at = 0;
     while (at < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, data.data() + at, static_cast<int>(data.size() - at), kNoSignal);
         if (n <= 0)
             return;
         at += static_cast<size_t>(n);
@@ -56,7 +68,11 @@ void sendAll(int fd, const std::string& data) {
 
 FakeSignInServer::FakeSignInServer(std::string greeting, std::string switchTo)
     : greeting_(std::move(greeting)), switchTo_(std::move(switchTo)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+#ifdef _WIN32
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+    listener_ = static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -82,34 +98,40 @@ std::string FakeSignInServer::received() {
 
 void FakeSignInServer::serve() {
     while (!stop_) {
-        pollfd waiting{listener_, POLLIN, 0};
+        pollfd waiting{static_cast<decltype(pollfd::fd)>(listener_), POLLIN, 0};
         if (::poll(&waiting, 1, 50) <= 0)
             continue;
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = static_cast<int>(::accept(listener_, nullptr, nullptr));
         if (client < 0)
             continue;
         greeted_ = true;
         sendAll(client, packet(handshake(greeting_), 0));
         bool switched = false;
         while (!stop_) {
-            pollfd reading{client, POLLIN, 0};
+            pollfd reading{static_cast<decltype(pollfd::fd)>(client), POLLIN, 0};
             const int ready = ::poll(&reading, 1, 50);
             if (ready == 0)
                 continue;
             char buffer[4096];
-            const ssize_t n = ready < 0 ? -1 : ::recv(client, buffer, sizeof buffer, 0);
+            const int n =
+                ready < 0 ? -1 : static_cast<int>(::recv(client, buffer, sizeof buffer, 0));
             if (n <= 0)
                 break;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 received_.append(buffer, static_cast<size_t>(n));
             }
-            // After the client's first answer: ask for another plugin, once.
+            // After the client's first answer: ask for another plugin, once;
+            // after its last, refuse it, so that it never waits for more.
             if (!switchTo_.empty() && !switched) {
                 switched = true;
                 sendAll(client,
                         packet("\xfe" + switchTo_ + '\0' + "abcdefghijklmnopqrst" + '\0', 2));
+                continue;
             }
+            sendAll(client, packet(std::string("\xff\x15\x04#28000", 9) + "Access denied",
+                                   switched ? 4 : 2));
+            break;
         }
         ::close(client);
     }
