@@ -1,4 +1,4 @@
-/* Wine has no icacls.exe: this stand-in, put in the test prefix's system32,
+/* Wine's icacls.exe does nothing: this stand-in, put in the test prefix's system32,
    records the arguments of each call on one line of C:\icacls-calls.txt
    (separated by " | ") and succeeds, so that the test can see exactly what
    the installer asks of icacls. */
