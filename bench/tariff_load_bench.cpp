@@ -3,14 +3,18 @@
 //   load       the program's own staging and merge classes;
 //   reference  the same per-row work straight on the C API (prepared select by
 //              code, update by key, insert);
-//   set-based  one UPDATE ... JOIN and one INSERT ... SELECT, the lower bound.
+//   set-based  one UPDATE ... JOIN and one INSERT ... SELECT on the bare C API,
+//              the lower bound.
 // The per-row floor is the reference on a tarifi with its index on `tarifa`;
 // the load is timed with that index and without it.
 //
-//   tariff_load_bench                         all of them, best of three, as a table
+//   tariff_load_bench                         all of them, 3 runs each, as a table
 //   tariff_load_bench VARIANT [--no-index]    one run of load, reference, set-based
 //                                             or setup (the fresh tarifi alone), for
 //                                             timing whole processes (/usr/bin/time)
+//   tariff_load_bench --delay-ms D [...]      the same through a relay that holds
+//                                             each command back D ms (a network
+//                                             with that round trip)
 //
 // Needs a server: BAZA_TOOLS_CONFIG as for the programs (scripts/scratch-db).
 #include <catalogue.h>
@@ -19,12 +23,18 @@
 #include <tariff_data.h>
 #include <tariff_merge.h>
 
+#include <cutting_relay.h>
+#include <test_db.h>
+
 #include <mysql.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -265,33 +275,94 @@ double runOnce(const TariffData& data, const std::string& variant, bool indexed)
                              " (load, reference, set-based or setup)");
 }
 
+// A relay between the bench and the server that holds each command back by
+// `delay`, and the option file that leads there; the bench's connections then
+// go through it.
+struct DelayedServer {
+    baza::test::CuttingRelay relay;
+    std::string optionFile;
+    DelayedServer(std::chrono::microseconds delay, const std::string& serverOptionFile)
+        : relay(baza::test::scratchPort()), optionFile(serverOptionFile + ".relay.cnf") {
+        relay.delayCommands(delay);
+        std::ifstream in(serverOptionFile);
+        std::ofstream out(optionFile);
+        for (std::string line; std::getline(in, line);) {
+            const std::string key = line.substr(0, line.find('='));
+            if (key != "host" && key != "port" && key != "socket")
+                out << line << "\n";
+        }
+        out << "host=127.0.0.1\nport=" << relay.port() << "\n";
+        out.close();
+        setenv("BAZA_TOOLS_CONFIG", optionFile.c_str(), 1);
+    }
+    ~DelayedServer() { std::remove(optionFile.c_str()); }
+};
+
+struct Figures {
+    std::vector<double> times;
+    double min() const { return *std::min_element(times.begin(), times.end()); }
+    double median() const {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[(sorted.size() - 1) / 2];
+    }
+};
+
 int main(int argc, char** argv) {
     try {
         const TariffData data = TariffData::load(BAZA_TARIFF_FILE);
         std::setvbuf(stdout, nullptr, _IONBF, 0);
-        if (argc > 1) {
-            const bool indexed = !(argc > 2 && std::strcmp(argv[2], "--no-index") == 0);
-            const double t = runOnce(data, argv[1], indexed);
-            std::printf("%s %s: %.3f s\n", argv[1], indexed ? "with index" : "without index", t);
+        std::vector<std::string> args(argv + 1, argv + argc);
+        std::unique_ptr<DelayedServer> delayed;
+        double delayMs = 0;
+        if (args.size() >= 2 && args[0] == "--delay-ms") {
+            delayMs = std::stod(args[1]);
+            const std::string serverOptionFile = std::getenv("BAZA_TOOLS_CONFIG");
+            delayed = std::make_unique<DelayedServer>(
+                std::chrono::microseconds(static_cast<long>(delayMs * 1000)), serverOptionFile);
+            args.erase(args.begin(), args.begin() + 2);
+        }
+        if (!args.empty()) {
+            const bool indexed = !(args.size() > 1 && args[1] == "--no-index");
+            const double t = runOnce(data, args[0], indexed);
+            std::printf("%s %s: %.3f s\n", args[0].c_str(), indexed ? "with index" : "without index",
+                        t);
             Raw(nullptr).exec(std::string("DROP DATABASE ") + db);
             return 0;
         }
-        std::printf("tarifi of 16,200 rows, 10,705 staged lines, best of 3:\n");
-        const double load = best(data, true, timeLoad);
-        const std::string loaded = checksum();
-        std::printf("  load, index on tarifa         %7.3f s\n", load);
-        const double loadBare = best(data, false, timeLoad);
-        const std::string loadedBare = checksum();
-        std::printf("  load, no index                %7.3f s\n", loadBare);
-        const double floor = best(data, true, timeReference);
-        const std::string referenced = checksum();
-        std::printf("  per-row floor (bare C API)    %7.3f s\n", floor);
-        const double setBased = best(data, true, timeSetBased);
-        std::printf("  set-based bound               %7.3f s\n", setBased);
-        std::printf("  ratio load / floor, index     %7.2f (target at most 1.3)\n", load / floor);
-        std::printf("  ratio load / floor, no index  %7.2f (target at most 2)\n", loadBare / floor);
-        std::printf("  same tarifi as the floor:     %s\n",
-                    loaded == referenced && loadedBare == referenced ? "yes" : "NO");
+        if (delayed)
+            std::printf("through a relay holding each command %.1f ms\n", delayMs);
+        std::printf("tarifi of 16,200 rows, 10,705 staged lines, interleaved, 3 runs each:\n");
+        Figures load, loadBare, setBased;
+        std::string loaded, loadedBare;
+        for (int i = 0; i < 3; ++i) {
+            makeTarifi(data, true);
+            load.times.push_back(timeLoad(data));
+            loaded = checksum();
+            makeTarifi(data, false);
+            loadBare.times.push_back(timeLoad(data));
+            loadedBare = checksum();
+            makeTarifi(data, true);
+            setBased.times.push_back(timeSetBased(data));
+        }
+        const auto row = [](const char* what, const Figures& f) {
+            std::printf("  %-30s min %7.3f s, median %7.3f s\n", what, f.min(), f.median());
+        };
+        row("load, index on tarifa", load);
+        row("load, no index", loadBare);
+        row("set-based bound", setBased);
+        std::printf("  ratio load / bound, index      %.2f (min), %.2f (median)\n",
+                    load.min() / setBased.min(), load.median() / setBased.median());
+        std::printf("  ratio load / bound, no index   %.2f (min), %.2f (median)\n",
+                    loadBare.min() / setBased.min(), loadBare.median() / setBased.median());
+        if (!delayed) {
+            // The per-row work costs a round trip per line: on a socket only.
+            const double floor = best(data, true, timeReference);
+            const std::string referenced = checksum();
+            std::printf("  per-row floor (bare C API)     %7.3f s (best of 3)\n", floor);
+            std::printf("  same tarifi as the per-row work: %s\n",
+                        loaded == referenced && loadedBare == referenced ? "yes" : "NO");
+        }
         Raw(nullptr).exec(std::string("DROP DATABASE ") + db);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tariff_load_bench: %s\n", e.what());

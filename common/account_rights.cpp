@@ -34,11 +34,36 @@ void requireSeesEveryDatabase(Connection& connection) {
     if (hasGlobalPrivilege(connection, "SHOW DATABASES"))
         return;
     const std::string account = currentAccount(connection);
-    throw DbError("The account " + account +
-                  " cannot list every database on the server, so databases it cannot see "
-                  "would be left unchanged. It needs the SHOW DATABASES privilege "
-                  "(GRANT SHOW DATABASES ON *.* TO " +
-                  account + ").");
+    throw DbError(translate("baza", "The account %1 cannot list every database on the server, "
+                                    "so databases it cannot see would be left unchanged. It "
+                                    "needs the SHOW DATABASES privilege (GRANT SHOW DATABASES "
+                                    "ON *.* TO %1).")
+                      .arg(account));
+}
+
+void requireTemporaryTables(Connection& connection, const std::vector<std::string>& databases) {
+    // ER_DBACCESS_DENIED_ERROR: the account lacks the right on that database.
+    constexpr unsigned kDatabaseAccessDenied = 1044;
+    for (const std::string& database : databases) {
+        // The names are the programs' own, never outside input.
+        const std::string table = "`" + database + "`.`baza_tools_rights_check`";
+        try {
+            Statement(connection, "qryTemporaryTables",
+                      {"CREATE TEMPORARY TABLE " + table + " (x int)"})
+                .execute();
+        } catch (const DbError& error) {
+            if (error.code() != kDatabaseAccessDenied)
+                throw;
+            const std::string account = currentAccount(connection);
+            throw DbError(translate("baza", "The account %1 may not create temporary tables in "
+                                            "%2, which this program needs for its work. It "
+                                            "needs the CREATE TEMPORARY TABLES privilege (GRANT "
+                                            "CREATE TEMPORARY TABLES ON %2.* TO %1).")
+                              .arg(account)
+                              .arg(database));
+        }
+        Statement(connection, "qryTemporaryTables", {"DROP TEMPORARY TABLE " + table}).execute();
+    }
 }
 
 } // namespace baza

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace baza {
 
@@ -19,5 +20,10 @@ bool hasGlobalPrivilege(Connection& connection, const std::string& privilege);
 // Raises DbError naming the SHOW DATABASES privilege and the account unless the
 // account can list every database on the server.
 void requireSeesEveryDatabase(Connection& connection);
+
+// Raises DbError naming the CREATE TEMPORARY TABLES privilege, the account and
+// the database unless the account may create a temporary table in each of
+// `databases` (each one tried, so that grants by pattern and roles count).
+void requireTemporaryTables(Connection& connection, const std::vector<std::string>& databases);
 
 } // namespace baza

@@ -1,8 +1,12 @@
 #include "command_line.h"
 
 #include "console.h"
+#include "language.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 #ifndef BAZA_TOOLS_VERSION
 #error "BAZA_TOOLS_VERSION comes from the project's VERSION in CMake"
@@ -28,9 +32,14 @@ CommandLine::CommandLine(const QString& programName, const QString& description)
     parser_.setApplicationDescription(description);
     // Our own help option: Qt's adds --help-all, whose Qt options need an
     // application object that does not exist yet when the line is read.
-    parser_.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
-                                         QStringLiteral("Displays help on commandline options.")));
-    parser_.addVersionOption();
+    parser_.addOption(QCommandLineOption(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        toQString(translate("baza::CommandLine", "Displays help on commandline options."))));
+    // Qt's version option would word its text before there is an application
+    // object to translate it; ours gives Qt's text in the operator's language.
+    parser_.addOption(QCommandLineOption(
+        {QStringLiteral("v"), QStringLiteral("version")},
+        translated("QCommandLineParser", "Displays version information.")));
 }
 
 void CommandLine::addOption(const QCommandLineOption& option) {
@@ -39,6 +48,13 @@ void CommandLine::addOption(const QCommandLineOption& option) {
 
 std::optional<int> CommandLine::parse(int argc, char** argv) {
     prepareConsole();
+    // Qt's parser words its usage and its errors in the operator's language
+    // only with an application object; this one ends before the program's own.
+    std::unique_ptr<QCoreApplication> forTexts;
+    if (!QCoreApplication::instance()) {
+        forTexts = std::make_unique<QCoreApplication>(argc, argv);
+        installLanguage();
+    }
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -48,8 +64,11 @@ std::optional<int> CommandLine::parse(int argc, char** argv) {
     // The usage names the program as the operator calls it, whatever the path;
     // before an application object exists Qt has no name for it.
     QString usage = parser_.helpText();
+    const auto usageLine = [](const QString& name) {
+        return QCoreApplication::translate("QCommandLineParser", "Usage: %1").arg(name);
+    };
     for (const QString& shown : {arguments.first(), QStringLiteral("<executable_name>")})
-        usage.replace(QStringLiteral("Usage: ") + shown, QStringLiteral("Usage: ") + programName_);
+        usage.replace(usageLine(shown), usageLine(programName_));
 
     if (!parser_.parse(arguments)) {
         print(stderr, programName_ + ": " + parser_.errorText() + "\n\n" + usage);
@@ -64,8 +83,10 @@ std::optional<int> CommandLine::parse(int argc, char** argv) {
         return 0;
     }
     if (!parser_.positionalArguments().isEmpty()) {
-        print(stderr, programName_ + ": Unexpected argument '" +
-                          parser_.positionalArguments().first() + "'.\n\n" + usage);
+        print(stderr, programName_ + ": " +
+                          toQString(translate("baza::CommandLine", "Unexpected argument '%1'.")
+                                        .arg(parser_.positionalArguments().first().toStdString())) +
+                          "\n\n" + usage);
         return usageExitCode;
     }
     return std::nullopt;
@@ -82,9 +103,12 @@ QString CommandLine::value(const QString& name) const {
 bool displayAvailable(const QString& programName) {
     if (windowSystemNamed())
         return true;
-    print(stderr, programName +
-                      ": no display to open the window on (DISPLAY is not set); run it in a "
-                      "desktop session, under xvfb-run, or with QT_QPA_PLATFORM=offscreen\n");
+    print(stderr, programName + ": " +
+                      toQString(translate("baza::CommandLine",
+                                          "no display to open the window on (DISPLAY is not "
+                                          "set); run it in a desktop session, under xvfb-run, "
+                                          "or with QT_QPA_PLATFORM=offscreen")) +
+                      "\n");
     return false;
 }
 

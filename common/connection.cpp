@@ -52,7 +52,7 @@ void Connection::connect() {
     const FileOptions fileOptions = settings_.checkFiles();
     MYSQL* m = mysql_init(nullptr);
     if (!m)
-        throw DbError("MySQL client ran out of memory");
+        throw DbError(translate("baza", "MySQL client ran out of memory"));
     // Sign-in plugins only from our own folder, and only those a server may
     // ask for: a plugin runs inside the program, and some send the password
     // as it stands. The option files cannot change these (checkFiles refuses
@@ -96,12 +96,13 @@ void Connection::connect() {
     if (!detail::realConnect(m, database_.c_str(), CLIENT_FOUND_ROWS)) {
         const unsigned code = mysql_errno(m);
         const std::string refused = refusedSignIn();
-        std::string text =
+        OwnText text =
             !refused.empty() ? clearTextRefusal(refused)
             : code == CR_PLUGIN_NOT_ALLOWED
-                ? "The server asked for a sign-in plugin that the programs do not use (" +
-                      std::string(mysql_error(m)) + "); nothing was sent."
-                : classicClientText(code, mysql_error(m));
+                ? translate("baza", "The server asked for a sign-in plugin that the programs do "
+                                    "not use (%1); nothing was sent.")
+                      .arg(mysql_error(m))
+                : OwnText(classicClientText(code, mysql_error(m)));
         // Said when the start ran on the defaults alone because it found no file.
         if (const std::string note = noSettingsFileNote(settings_); !note.empty())
             text += "; " + note;
@@ -174,7 +175,8 @@ void Connection::applySqlMode() {
         // The flags are the server's own words; anything else is not spliced.
         for (char c : flag)
             if (!(std::isupper(static_cast<unsigned char>(c)) || c == '_'))
-                throw DbError("Unexpected SQL mode flag from the server: " + flag);
+                throw DbError(
+                    translate("baza", "Unexpected SQL mode flag from the server: %1").arg(flag));
         if (!joined.empty())
             joined += ',';
         joined += flag;

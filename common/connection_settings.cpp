@@ -35,8 +35,10 @@ std::optional<std::string> optionFolderFromEnvironment() {
 
 void requireReadableOptionFile(const std::string& path) {
     auto refuse = [&](int error) {
-        throw DbError("Cannot read the settings file '" + path +
-                      "' named by BAZA_TOOLS_CONFIG: " + std::strerror(error));
+        throw DbError(translate("baza", "Cannot read the settings file '%1' named by "
+                                        "BAZA_TOOLS_CONFIG: %2")
+                          .arg(path)
+                          .arg(std::strerror(error)));
     };
     const int fd = ::open(path.c_str(), kReadFlags);
     if (fd < 0) {
@@ -159,10 +161,13 @@ class FileWalk {
   private:
     bool verifyOff_ = false;
     [[noreturn]] static void refuseSetting(const std::string& path, const OptionFileEntry& e,
-                                           const std::string& why) {
-        throw DbError("The settings file '" + path + "' sets " + e.key +
-                      (e.hasValue ? "=" + e.value : std::string()) + ": " + why +
-                      " Remove that line and start again.");
+                                           const OwnText& why) {
+        throw DbError(
+            translate("baza",
+                      "The settings file '%1' sets %2: %3 Remove that line and start again.")
+                .arg(path)
+                .arg(e.key + (e.hasValue ? "=" + e.value : std::string()))
+                .arg(why));
     }
 
     void setting(const OptionFileEntry& e, const std::string& path) {
@@ -178,8 +183,10 @@ class FileWalk {
         } else if (e.key == "plugin-dir") {
             if (e.hasValue && !e.value.empty() && !samePath(e.value, ownPluginFolder()))
                 refuseSetting(path, e,
-                              "the programs load sign-in plugins only from their own folder '" +
-                                  ownPluginFolder() + "', since a plugin runs inside them.");
+                              translate("baza", "the programs load sign-in plugins only from "
+                                                "their own folder '%1', since a plugin runs "
+                                                "inside them.")
+                                  .arg(ownPluginFolder()));
         } else if (e.key == "default-auth") {
             if (!e.hasValue || e.value.empty())
                 return;
@@ -187,16 +194,17 @@ class FileWalk {
                 if (e.value == known)
                     return;
             refuseSetting(path, e,
-                          "the programs sign in only with the plugins that ship with them, "
-                          "since a plugin runs inside them.");
+                          translate("baza", "the programs sign in only with the plugins that "
+                                            "ship with them, since a plugin runs inside them."));
         } else if (e.key == "restricted-auth") {
             refuseSetting(path, e,
-                          "the programs choose the sign-in plugins a server may ask for "
-                          "themselves.");
+                          translate("baza", "the programs choose the sign-in plugins a server "
+                                            "may ask for themselves."));
         } else if (e.key == "connection") {
             refuseSetting(path, e,
-                          "a connection string may change settings that the programs check, "
-                          "so the programs read only the usual keys.");
+                          translate("baza", "a connection string may change settings that the "
+                                            "programs check, so the programs read only the "
+                                            "usual keys."));
         }
     }
 
@@ -228,9 +236,11 @@ FileOptions ConnectionSettings::checkFiles() const {
     // Connector/C insists on TLS only while it verifies the server's
     // certificate; without that, ssl would quietly allow a plain connection.
     if (walk.options.ssl && walk.sawVerifyOff())
-        throw DbError("The settings ask for ssl but turn ssl-verify-server-cert off: the "
-                      "connection could then go unencrypted to a server without TLS. Remove "
-                      "ssl-verify-server-cert=0 and give the server's authority in ssl-ca.");
+        throw DbError(translate("baza", "The settings ask for ssl but turn "
+                                        "ssl-verify-server-cert off: the connection could then "
+                                        "go unencrypted to a server without TLS. Remove "
+                                        "ssl-verify-server-cert=0 and give the server's "
+                                        "authority in ssl-ca."));
     return walk.options;
 }
 

@@ -3,6 +3,8 @@
 // error number, so that callers test the number, never the text.
 #pragma once
 
+#include "own_text.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -11,16 +13,23 @@ namespace baza {
 class DbError : public std::runtime_error {
   public:
     explicit DbError(const std::string& message, unsigned code = 0)
-        : std::runtime_error(message), code_(code) {}
+        : std::runtime_error(message), code_(code), english_(message) {}
+    // A text of ours: shown in the operator's language, kept in English too.
+    explicit DbError(const OwnText& message, unsigned code = 0)
+        : std::runtime_error(message.shown()), code_(code), english_(message.english()) {}
 
     // The server's or client's error number; 0 for an error of our own.
     unsigned code() const { return code_; }
+
+    // The message in English, for logs: what() is in the operator's language.
+    const std::string& english() const { return english_; }
 
     // Name shown in the start-up error box ("Exception DbError in module ...").
     static constexpr const char* className() { return "DbError"; }
 
   private:
     unsigned code_;
+    std::string english_;
 };
 
 // Server error numbers that callers act on.

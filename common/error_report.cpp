@@ -91,7 +91,8 @@ void reportError(const std::exception& error) {
 }
 
 void reportHandlerError(const std::exception* error) noexcept {
-    const char* text = error ? error->what() : "Unknown error";
+    const std::string unknown = translate("baza", "Unknown error").shown();
+    const char* text = error ? error->what() : unknown.c_str();
     try {
         if (error)
             reportError(*error);

@@ -1,5 +1,7 @@
 #include "fixed_paths.h"
 
+#include "own_text.h"
+
 #include <system_error>
 
 #ifdef _WIN32
@@ -45,7 +47,7 @@ std::string systemText(DWORD code) {
                              text.back() == '.'))
         text.pop_back();
     if (text.empty())
-        text = "Windows error " + std::to_string(code);
+        text = translate("baza", "Windows error %1").arg(static_cast<unsigned long>(code)).shown();
     return text;
 }
 
@@ -73,7 +75,10 @@ std::vector<std::string> holdersOf(const std::filesystem::path& file) {
             for (UINT i = 0; i < count && i < found.size(); ++i)
                 names.push_back(utf8(found[i].strAppName,
                                      static_cast<int>(wcslen(found[i].strAppName))) +
-                                " (process " + std::to_string(found[i].Process.dwProcessId) + ")");
+                                " " +
+                                translate("baza", "(process %1)")
+                                    .arg(static_cast<unsigned long>(found[i].Process.dwProcessId))
+                                    .shown());
     }
     RmEndSession(session);
     return names;
@@ -124,14 +129,14 @@ std::optional<std::string> replacementObstacle(const std::filesystem::path& from
     const DWORD attributes = GetFileAttributesW(to.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return std::string("it is a folder");
+            return translate("baza", "it is a folder").shown();
         if (attributes & FILE_ATTRIBUTE_READONLY)
-            return std::string("it is read-only");
+            return translate("baza", "it is read-only").shown();
         if (const auto holders = holdersOf(to); !holders.empty()) {
-            std::string text = "it is in use by ";
+            std::string names;
             for (size_t i = 0; i < holders.size(); ++i)
-                text += (i ? ", " : "") + holders[i];
-            return text;
+                names += (i ? ", " : "") + holders[i];
+            return translate("baza", "it is in use by %1").arg(names).shown();
         }
         // A running program's file, or one opened without delete sharing,
         // cannot be written or deleted; the move needs both.
@@ -139,7 +144,7 @@ std::optional<std::string> replacementObstacle(const std::filesystem::path& from
             return *refused;
     }
     if (const auto refused = openingRefused(from, DELETE))
-        return "the staged file cannot be moved: " + *refused;
+        return translate("baza", "the staged file cannot be moved: %1").arg(*refused).shown();
     return std::nullopt;
 }
 
@@ -188,11 +193,13 @@ std::optional<std::string> replacementObstacle(const std::filesystem::path& from
                                                const std::filesystem::path& to) {
     std::error_code error;
     if (std::filesystem::is_directory(to, error))
-        return std::string("it is a folder");
+        return translate("baza", "it is a folder").shown();
     // rename(2) needs to write both folders (they are one here).
     for (const auto& folder : {to.parent_path(), from.parent_path()})
         if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
-            return "its folder cannot be changed: " + std::string(std::strerror(errno));
+            return translate("baza", "its folder cannot be changed: %1")
+                .arg(std::strerror(errno))
+                .shown();
     return std::nullopt;
 }
 

@@ -47,24 +47,32 @@ bool groupIsOwnersAlone(const struct stat& info) {
 
 // Who besides root and us may change the file or folder `info` describes;
 // empty when nobody.
-std::string othersWhoMayWrite(const struct stat& info) {
+OwnText othersWhoMayWrite(const struct stat& info) {
     if (!trustedOwner(info.st_uid))
-        return "it belongs to the user " + userName(info.st_uid);
+        return translate("baza", "it belongs to the user %1").arg(userName(info.st_uid));
     if (info.st_mode & S_IWOTH)
-        return "mode " + modeText(info.st_mode) + ", anyone may write it";
+        return translate("baza", "mode %1, anyone may write it").arg(modeText(info.st_mode));
     if ((info.st_mode & S_IWGRP) && !groupIsOwnersAlone(info))
-        return "mode " + modeText(info.st_mode) + ", its group may write it";
+        return translate("baza", "mode %1, its group may write it").arg(modeText(info.st_mode));
     return {};
 }
 
+bool empty(const OwnText& text) {
+    return text.english().empty();
+}
+
 [[noreturn]] void refuse(const std::string& path, const std::string& includedBy,
-                         const std::string& why) {
-    const std::string from = includedBy.empty() ? "" : " (included by '" + includedBy + "')";
-    throw DbError("The settings file '" + path + "'" + from + " " + why +
-                  ", so its server, account and sign-in plugins cannot be trusted; the mysql "
-                  "client ignores a file anyone may write too. Make it and every folder above "
-                  "it writable by its owner alone (chmod go-w), owned by root or by the user "
-                  "who runs the programs, and start again.");
+                         const OwnText& why) {
+    const OwnText from =
+        includedBy.empty() ? OwnText() : translate("baza", " (included by '%1')").arg(includedBy);
+    throw DbError(translate("baza", "The settings file '%1'%2 %3, so its server, account and "
+                                    "sign-in plugins cannot be trusted; the mysql client ignores "
+                                    "a file anyone may write too. Make it and every folder above "
+                                    "it writable by its owner alone (chmod go-w), owned by root "
+                                    "or by the user who runs the programs, and start again.")
+                      .arg(path)
+                      .arg(from)
+                      .arg(why));
 }
 
 } // namespace
@@ -101,8 +109,11 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
     struct stat folderInfo {};
     if (::lstat("/", &folderInfo) != 0)
         return;
-    if (const std::string who = othersWhoMayWrite(folderInfo); !who.empty())
-        refuse(path, includedBy, "lies under the folder '/' that others may change (" + who + ")");
+    if (const OwnText who = othersWhoMayWrite(folderInfo); !empty(who))
+        refuse(path, includedBy,
+               translate("baza", "lies in the folder '%1' that others may change (%2)")
+                   .arg("/")
+                   .arg(who));
     int links = 0;
     while (!rest.empty()) {
         const std::string name = rest.front();
@@ -116,24 +127,27 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
             continue;
         }
         const std::string entry = folder == "/" ? "/" + name : folder + "/" + name;
-        const std::string folderWho = othersWhoMayWrite(folderInfo);
+        const OwnText folderWho = othersWhoMayWrite(folderInfo);
         struct stat info {};
         if (::lstat(entry.c_str(), &info) != 0) {
             // Missing: whoever may write the folder may make it.
-            if (!folderWho.empty())
+            if (!empty(folderWho))
                 refuse(path, includedBy,
-                       "is missing, and the folder '" + folder +
-                           "' where it would be made may be changed by others (" + folderWho + ")");
+                       translate("baza", "is missing, and the folder '%1' where it would be "
+                                         "made may be changed by others (%2)")
+                           .arg(folder)
+                           .arg(folderWho));
             return;
         }
         // In a folder others may write, only the sticky bit keeps them from
         // swapping an entry, and only one of root's or ours.
         const bool ownerReason = !trustedOwner(folderInfo.st_uid);
-        if (!folderWho.empty() &&
+        if (!empty(folderWho) &&
             (ownerReason || !(folderInfo.st_mode & S_ISVTX) || !trustedOwner(info.st_uid)))
             refuse(path, includedBy,
-                   "lies in the folder '" + folder + "' that others may change (" + folderWho +
-                       ")");
+                   translate("baza", "lies in the folder '%1' that others may change (%2)")
+                       .arg(folder)
+                       .arg(folderWho));
         if (S_ISLNK(info.st_mode)) {
             if (++links > 40)
                 return;
@@ -161,16 +175,20 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
             return; // a file in the middle of the path: nothing is read
         if (!S_ISREG(info.st_mode))
             return;
-        if (const std::string who = othersWhoMayWrite(info); !who.empty()) {
+        if (const OwnText who = othersWhoMayWrite(info); !empty(who)) {
             if (info.st_mode & S_IWOTH)
                 throw DbError(
-                    "The settings file '" + path + "' may be written by anyone (mode " +
-                    modeText(info.st_mode) + ")" +
-                    (includedBy.empty() ? "" : ", included by '" + includedBy + "'") +
-                    ", so its server, account and sign-in plugins cannot be trusted; the "
-                    "mysql client ignores such a file too. Remove the write right of others "
-                    "(chmod o-w) and start again.");
-            refuse(path, includedBy, "may be changed by others (" + who + ")");
+                    translate("baza", "The settings file '%1' may be written by anyone (mode "
+                                      "%2)%3, so its server, account and sign-in plugins cannot "
+                                      "be trusted; the mysql client ignores such a file too. "
+                                      "Remove the write right of others (chmod o-w) and start "
+                                      "again.")
+                        .arg(path)
+                        .arg(modeText(info.st_mode))
+                        .arg(includedBy.empty()
+                                 ? OwnText()
+                                 : translate("baza", ", included by '%1'").arg(includedBy)));
+            refuse(path, includedBy, translate("baza", "may be changed by others (%1)").arg(who));
         }
         return;
     }

@@ -58,7 +58,7 @@ std::string anyoneWhoMayWriteFile(const std::string& path) {
 
 std::string anyoneWhoMayWrite(const ACL* dacl) {
     if (!dacl)
-        return "Everyone (the file has no access list)";
+        return translate("baza", "Everyone (the file has no access list)").shown();
     constexpr DWORD writeRights =
         FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
@@ -94,7 +94,7 @@ std::string anyoneWhoMayChangeFolder(const std::string& path) {
         return {};
     const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
     if (!dacl)
-        return "Everyone (the folder has no access list)";
+        return translate("baza", "Everyone (the folder has no access list)").shown();
     // Making subfolders (FILE_APPEND_DATA on a folder) is not weighed: the
     // root of a drive allows it to every user.
     constexpr DWORD changeRights =
@@ -129,7 +129,8 @@ std::string fullPath(const std::string& path) {
 } // namespace
 
 void refuseWorldWritableOptionFile(const std::string& path, const std::string& includedBy) {
-    const std::string from = includedBy.empty() ? "" : ", included by '" + includedBy + "'";
+    const OwnText from =
+        includedBy.empty() ? OwnText() : translate("baza", ", included by '%1'").arg(includedBy);
     const std::string full = fullPath(path);
     const DWORD attributes = GetFileAttributesA(full.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -137,10 +138,13 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
         return;
     if (exists) {
         if (const std::string who = anyoneWhoMayWriteFile(full); !who.empty())
-            throw DbError("The settings file '" + path + "' may be written by anyone (" + who +
-                          " may change it)" + from +
-                          ", so its server and account cannot be trusted. Remove "
-                          "that write right (the file's Properties, Security) and start again.");
+            throw DbError(translate("baza", "The settings file '%1' may be written by anyone (%2 "
+                                            "may change it)%3, so its server and account cannot "
+                                            "be trusted. Remove that write right (the file's "
+                                            "Properties, Security) and start again.")
+                              .arg(path)
+                              .arg(who)
+                              .arg(from));
     }
     // Every folder above it: whoever may add or remove files there may swap it,
     // or make it where it is missing.
@@ -155,11 +159,14 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
         if (kind == INVALID_FILE_ATTRIBUTES || !(kind & FILE_ATTRIBUTE_DIRECTORY))
             continue;
         if (const std::string who = anyoneWhoMayChangeFolder(shown); !who.empty())
-            throw DbError("The settings file '" + path + "'" + from + " is in the folder '" +
-                          shown + "', where " + who +
-                          " may add or remove files, so its server and account cannot be "
-                          "trusted. Remove that right (the folder's Properties, Security) and "
-                          "start again.");
+            throw DbError(translate("baza", "The settings file '%1'%2 is in the folder '%3', "
+                                            "where %4 may add or remove files, so its server and "
+                                            "account cannot be trusted. Remove that right (the "
+                                            "folder's Properties, Security) and start again.")
+                              .arg(path)
+                              .arg(from)
+                              .arg(shown)
+                              .arg(who));
         if (folder.size() <= 2)
             return;
     }

@@ -49,8 +49,9 @@ void PreparedStatement::raise() {
 unsigned long long PreparedStatement::execute(const std::vector<Value>& parameters,
                                               ResultSet* result) {
     if (parameters.size() != parameterCount_)
-        throw DbError("Wrong number of parameters: " + std::to_string(parameters.size()) +
-                      " given, " + std::to_string(parameterCount_) + " expected");
+        throw DbError(translate("baza", "Wrong number of parameters: %1 given, %2 expected")
+                          .arg(parameters.size())
+                          .arg(parameterCount_));
     std::vector<MYSQL_BIND> binds(parameterCount_);
     std::vector<unsigned long> lengths(parameterCount_);
     std::vector<my_bool> nulls(parameterCount_);

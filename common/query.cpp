@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "db_error.h"
+#include "io_wait.h"
 #include "server_sessions.h"
 #include "text_codec.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <strings.h>
-#include <thread>
 
 namespace baza {
 
@@ -38,6 +38,10 @@ Query::~Query() = default;
 
 void Query::fail(const std::string& what) const {
     throw DbError(name() + ": " + what);
+}
+
+void Query::fail(const OwnText& what) const {
+    throw DbError(OwnText(name() + ": ") + what);
 }
 
 void Query::requireOpen() const {
@@ -278,7 +282,7 @@ std::string Query::tableName() const {
     for (const FieldInfo& f : fields_)
         if (!f.table.empty())
             return (f.database.empty() ? "" : quoteName(f.database) + ".") + quoteName(f.table);
-    fail("Cannot apply updates: the query reads no table");
+    fail(translate("baza", "Cannot apply updates: the query reads no table"));
 }
 
 std::vector<int> Query::writableFields() const {
@@ -450,7 +454,9 @@ bool Query::lostSessionEnded(unsigned long session) {
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // A pause through the waiter, so that a window keeps answering.
+        ioWaiter().wait(static_cast<std::intptr_t>(mysql_get_socket(connection.handle())),
+                        IoWaiter::Timeout, 50);
     }
 }
 
@@ -537,7 +543,7 @@ void Query::writeChange(Row& row) {
         if (send("UPDATE " + table + " SET " + set + where + limit, params, row) == 0) {
             if (checked)
                 refuseChanged();
-            fail("Update failed: the record was not found on the server");
+            fail(translate("baza", "Update failed: the record was not found on the server"));
         }
         return;
     }
@@ -594,15 +600,13 @@ void Query::settleClaimedInsert(Row& row, int key) {
 
 void Query::settleInFlight(Row& row) {
     const InFlight sent = *row.inFlight;
+    const int key = claimingKey();
     // Until the lost session has ended, what it was writing may still land.
-    if (!lostSessionEnded(sent.session)) {
-        const int key = claimingKey();
+    if (!lostSessionEnded(sent.session))
         throw UncertainWriteError(
             name() + ": Whether the record was written cannot be told yet",
             UncertainWriteError::Reason::StillRunning,
             key >= 0 && sent.change == Change::Insert ? sent.values[key].value_or("") : "");
-    }
-    const int key = claimingKey();
     if (sent.change == Change::Insert && key >= 0 && sent.values[key] && !sent.original[key]) {
         settleClaimedInsert(row, key);
         return;

@@ -165,6 +165,7 @@ class Query {
     using RowPtr = std::shared_ptr<Row>;
 
     [[noreturn]] void fail(const std::string& what) const;
+    [[noreturn]] void fail(const OwnText& what) const;
     void requireOpen() const;
     void requireEditing() const;
     void startInsert(int position);

@@ -29,7 +29,7 @@ bool ServerLock::tryAcquire() {
     const Value got = scalar(connection_, "qryGetLock", "SELECT GET_LOCK(:name, 0)", name_);
     // NULL: the server could not take it (out of memory, killed).
     if (!got)
-        throw DbError("The server could not take the lock " + name_);
+        throw DbError(translate("baza", "The server could not take the lock %1").arg(name_));
     held_ = *got == "1";
     return held_;
 }

@@ -84,12 +84,26 @@ bool seesEverySession(Connection& connection) {
 }
 
 std::string describe(const ServerSession& session) {
-    std::string line = "user '" + session.user + "' from '" + session.host + "'";
-    line += session.database.empty() ? ", no database" : ", database " + session.database;
-    line += ", " + session.command;
+    return describedSession(session).shown();
+}
+
+OwnText describedSession(const ServerSession& session) {
+    std::string command = session.command;
     if (!session.state.empty())
-        line += " (" + session.state + ")";
-    line += " for " + std::to_string(session.seconds) + " s";
+        command += " (" + session.state + ")";
+    OwnText line =
+        session.database.empty()
+            ? translate("baza", "user '%1' from '%2', no database, %3 for %4 s")
+                  .arg(session.user)
+                  .arg(session.host)
+                  .arg(command)
+                  .arg(session.seconds)
+            : translate("baza", "user '%1' from '%2', database %3, %4 for %5 s")
+                  .arg(session.user)
+                  .arg(session.host)
+                  .arg(session.database)
+                  .arg(command)
+                  .arg(session.seconds);
     return line;
 }
 

@@ -2,6 +2,8 @@
 // lock, who still works on a database that a program is about to change.
 #pragma once
 
+#include "own_text.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,5 +41,7 @@ bool seesEverySession(Connection& connection);
 // One line for an operator: "user 'op' from 'ws1:50312', database baza, Query
 // (Locked) for 12 s". The statement's text is never read.
 std::string describe(const ServerSession& session);
+// The same line, in English too.
+OwnText describedSession(const ServerSession& session);
 
 } // namespace baza

@@ -1,5 +1,7 @@
 #include "settings_lookup.h"
 
+#include "own_text.h"
+
 #include "fixed_paths.h"
 
 #include <filesystem>
@@ -18,7 +20,7 @@ std::string noSettingsFileNote(const ConnectionSettings& settings,
             return {};
         looked += (looked.empty() ? "" : ", ") + file;
     }
-    return "no settings file: looked in " + looked;
+    return translate("baza", "no settings file: looked in %1").arg(looked).shown();
 }
 
 std::string noSettingsFileNote(const ConnectionSettings& settings) {

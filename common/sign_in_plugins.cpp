@@ -130,12 +130,14 @@ void forgetRefusedSignIn() {
     refused.clear();
 }
 
-std::string clearTextRefusal(const std::string& plugin) {
-    return "The server asked for the sign-in plugin '" + plugin +
-           "', which sends the password as it stands; nothing was sent. The programs use it "
-           "only over an encrypted connection and only when the settings file asks for it "
-           "(enable-cleartext-plugin, with ssl, ssl-ca and ssl-verify-server-cert). A server "
-           "that asks for it otherwise may be an impostor listening on its port.";
+OwnText clearTextRefusal(const std::string& plugin) {
+    return translate("baza",
+                     "The server asked for the sign-in plugin '%1', which sends the password as "
+                     "it stands; nothing was sent. The programs use it only over an encrypted "
+                     "connection and only when the settings file asks for it "
+                     "(enable-cleartext-plugin, with ssl, ssl-ca and ssl-verify-server-cert). A "
+                     "server that asks for it otherwise may be an impostor listening on its port.")
+        .arg(plugin);
 }
 
 } // namespace baza

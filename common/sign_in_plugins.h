@@ -4,6 +4,8 @@
 // asks for one gets nothing, and the refusal names what it asked for.
 #pragma once
 
+#include "own_text.h"
+
 #include <string>
 
 struct st_mysql;
@@ -21,6 +23,6 @@ std::string refusedSignIn();
 void forgetRefusedSignIn();
 
 // The refusal shown when a server asked for `plugin` and got nothing.
-std::string clearTextRefusal(const std::string& plugin);
+OwnText clearTextRefusal(const std::string& plugin);
 
 } // namespace baza

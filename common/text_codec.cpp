@@ -101,9 +101,9 @@ std::string utf8ToCp1251(std::string_view utf8, std::string_view what) {
         const size_t length = decodeUtf8(utf8, pos, ch);
         const int byte = length ? cp1251Byte(ch) : -1;
         if (byte < 0)
-            throw DbError(std::string(what) + ": character " +
-                          std::to_string(characterPosition(utf8, pos)) +
-                          " cannot be stored in code page 1251");
+            throw DbError(translate("baza", "%1: character %2 cannot be stored in code page 1251")
+                              .arg(std::string(what))
+                              .arg(characterPosition(utf8, pos)));
         out += static_cast<char>(byte);
         pos += length;
     }

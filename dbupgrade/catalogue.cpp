@@ -272,6 +272,26 @@ std::vector<Entry> build() {
     b.query("qStranski", {"select distinct stfirma", "from sbroj"});
     b.query("qFirmi", {"select *", "from stfirmi", "where ime like :i"});
     b.statement("AlterS", {"update sbroj", "set stfirma=:firma", "where stfirma=:f1"});
+    // The same rewrite in one pass over `sbroj`: each typed name and the
+    // registered name it becomes, in a table of the session with the column
+    // types (and so the collation) of `stfirma`, joined to `sbroj`.
+    b.statement("FirmMapDrop", {"DROP TEMPORARY TABLE IF EXISTS firm_map"});
+    b.statement("FirmMapCreate", {"CREATE TEMPORARY TABLE firm_map (",
+                                  "  seq int NOT NULL,",
+                                  "  KEY typed (typed) USING BTREE",
+                                  ") ENGINE=MEMORY",
+                                  "SELECT stfirma AS typed, stfirma AS registered",
+                                  "FROM sbroj",
+                                  "LIMIT 0"});
+    b.statement("FirmMapInsert", {"INSERT INTO firm_map (seq, typed, registered)",
+                                  "VALUES (:seq, :typed, :registered)"});
+    // Pairs where a name written for one typed name is itself a typed name
+    // rewritten later in the walk.
+    b.query("FirmMapChains", {"SELECT a.seq, b.seq AS later", "FROM firm_map a",
+                              "JOIN firm_map b ON b.typed=a.registered", "WHERE b.seq>a.seq"});
+    b.statement("FirmMapSet", {"UPDATE firm_map", "SET registered=:registered", "WHERE seq=:seq"});
+    b.statement("AlterSJoin", {"UPDATE sbroj", "JOIN firm_map ON sbroj.stfirma=firm_map.typed",
+                               "SET sbroj.stfirma=firm_map.registered"});
 
     // faktur, faktura, fakturas, profaktura
     b.twinnedStatement("cmdFaktur", addVidkoleti("faktur"));

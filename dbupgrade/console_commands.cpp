@@ -21,7 +21,7 @@ int checkCommand(std::ostream& out, std::ostream& err) {
         baza::requireSeesEveryDatabase(session.mainConnection());
         const CheckReport report = checkUpgrade(session.components());
         out << formatCheckReport(report) << std::flush;
-        err << openApplicationReport(session) << std::flush;
+        err << openApplicationReport(session).shown() << std::flush;
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
         err << baza::withClosingDot(error.what()) << std::endl;
@@ -58,14 +58,22 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
         const UpgradeRun::Prepared prepared = run.prepare();
         run.replaceMainProgram();
         if (prepared == UpgradeRun::Prepared::UpToDate) {
-            out << alreadyAtText(run.databases()) << std::flush;
+            out << alreadyAtText(run.databases()).shown() << std::flush;
             return 0;
         }
         StepLines lines(out);
         const auto passes = run.upgrade(&lines);
+        using baza::translate;
         for (const PassResult& pass : passes)
-            out << pass.database << ": upgraded to " << kRelease << " (" << pass.statementsRun
-                << " statements run, " << pass.alreadyInPlace << " already in place)\n";
+            out << translate("dbupgrade", "%1: upgraded to %2 (%3, %4)")
+                       .arg(pass.database)
+                       .arg(std::string(kRelease))
+                       .arg(translate("dbupgrade", "%n statements run", nullptr,
+                                      pass.statementsRun))
+                       .arg(translate("dbupgrade", "%n already in place", nullptr,
+                                      pass.alreadyInPlace))
+                       .shown()
+                << "\n";
         out << std::flush;
         return 0;
     } catch (const std::exception& error) {

@@ -10,6 +10,8 @@
 
 namespace dbupgrade {
 
+class Components;
+
 // Capitals by the fixed rule of the application: only a..z change; every other
 // character (Cyrillic and accented letters included) stays as it is.
 std::string upperLatin(std::string_view text);
@@ -18,11 +20,28 @@ std::string upperLatin(std::string_view text);
 // "\", "%" and "_" are escaped with the default escape character "\".
 std::string beginsWithPattern(std::string_view name);
 
-// For each distinct `sbroj`.`stfirma` (`typedNames`, the catalogue's
-// qStranski), looks up the first registered name that begins with it
-// (`registeredNames`, qFirmi) and writes that name in capitals over it
-// (`rewrite`, AlterS). Empty names are left alone: they would match every registered firm.
-void normaliseFirmNames(baza::Query& typedNames, baza::Query& registeredNames,
-                        baza::Statement& rewrite);
+// The components of the pass, under their catalogue names.
+struct FirmNameComponents {
+    baza::Query& typedNames;      // qStranski
+    baza::Query& registeredNames; // qFirmi
+    baza::Statement& dropMap;     // FirmMapDrop
+    baza::Statement& createMap;   // FirmMapCreate
+    baza::Statement& insertMap;   // FirmMapInsert, one row; sent in batches
+    baza::Query& chains;          // FirmMapChains
+    baza::Statement& setMapped;   // FirmMapSet
+    baza::Statement& rewrite;     // AlterSJoin
+
+    static FirmNameComponents of(Components& components);
+};
+
+// For each distinct `sbroj`.`stfirma` (qStranski), looks up the first
+// registered name that begins with it (qFirmi); empty names are left alone,
+// as they would match every registered firm. The names found, in capitals,
+// are written over `sbroj` in one statement through a temporary table of
+// (typed name, registered name), compared under the collation of `stfirma`.
+// The result is that of one UPDATE ... WHERE stfirma=<typed name> per name in
+// the order qStranski lists them: where a name written for one typed name is
+// itself a typed name that comes later, its rows follow that name too.
+void normaliseFirmNames(const FirmNameComponents& components);
 
 } // namespace dbupgrade

@@ -3,6 +3,8 @@
 #include "upgrade_window.h"
 
 #include <command_line.h>
+#include <console.h>
+#include <language.h>
 #include <main_window.h>
 
 #include <QApplication>
@@ -14,33 +16,49 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // The operator's language, for the command line too.
+    baza::installLanguage();
+    using baza::translate;
     baza::CommandLine commandLine(
-        "dbupgrade", "Brings the databases baza and baza1 to release 19.11.04 and puts the staged "
-                     "main program file in place. Without an option it opens its window and "
-                     "upgrades when the operator clicks continue; Esc before that closes it, "
-                     "changes nothing and gives exit code 0.");
-    commandLine.addOption({"check", "Reports what an upgrade would do, one line per step, and "
-                                    "changes nothing. Exit code 0: nothing to do; 1: something "
-                                    "to do; 2: the server cannot be reached or read, or the "
-                                    "account cannot see every database."});
-    commandLine.addOption({"run", "Upgrades without a window. Exit code 0 when the release "
-                                  "was stamped, or the installation was already at it and "
-                                  "nothing ran; 1 after an error, or when the upgrade was "
-                                  "refused (the application still open, another upgrade "
-                                  "running, an account that cannot see every database, a "
-                                  "staged main program file that is cut short or cannot "
-                                  "replace the main one)."});
+        "dbupgrade",
+        baza::toQString(translate("dbupgrade",
+                                  "Brings the databases baza and baza1 to release 19.11.04 and "
+                                  "puts the staged main program file in place. Without an "
+                                  "option it opens its window and upgrades when the operator "
+                                  "clicks continue; Esc before that closes it, changes nothing "
+                                  "and gives exit code 0.")));
+    commandLine.addOption(
+        {"check", baza::toQString(translate(
+                      "dbupgrade", "Reports what an upgrade would do, one line per step, and "
+                                   "changes nothing. Exit code 0: nothing to do; 1: something "
+                                   "to do; 2: the server cannot be reached or read, or the "
+                                   "account cannot see every database."))});
+    commandLine.addOption(
+        {"run", baza::toQString(translate(
+                    "dbupgrade", "Upgrades without a window. Exit code 0 when the release "
+                                 "was stamped, or the installation was already at it and "
+                                 "nothing ran; 1 after an error, or when the upgrade was "
+                                 "refused (the application still open, another upgrade "
+                                 "running, an account that cannot see every database, a "
+                                 "staged main program file that is cut short or cannot "
+                                 "replace the main one)."))});
     if (const auto done = commandLine.parse(argc, argv))
         return *done;
     const bool check = commandLine.isSet("check");
     const bool run = commandLine.isSet("run");
     if (check && run) {
-        std::fputs("dbupgrade: --check and --run exclude each other; see dbupgrade --help\n",
+        std::fputs(baza::consoleBytes(
+                       "dbupgrade: " +
+                       baza::toQString(translate("dbupgrade", "--check and --run exclude each "
+                                                              "other; see dbupgrade --help")) +
+                       "\n")
+                       .constData(),
                    stderr);
         return baza::usageExitCode;
     }
     if (check || run) {
         QCoreApplication app(argc, argv);
+        baza::installLanguage();
         return check ? dbupgrade::checkCommand(std::cout, std::cerr)
                      : dbupgrade::runCommand(dbupgrade::ProgramFiles::standard(), std::cout,
                                              std::cerr);
@@ -52,6 +70,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
+    baza::installLanguage();
     const auto window =
         baza::createMainWindow([] { return std::make_unique<dbupgrade::UpgradeWindow>(); });
     if (!window)

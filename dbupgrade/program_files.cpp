@@ -20,13 +20,13 @@ std::string quoted(const std::filesystem::path& path) {
 std::optional<std::string> notAProgram(const std::filesystem::path& staged) {
     std::ifstream in(staged, std::ios::binary);
     if (!in)
-        return std::string("cannot be read");
+        return baza::translate("dbupgrade", "cannot be read").shown();
     char start[2] = {};
     in.read(start, 2);
     if (in.gcount() == 0)
-        return std::string("is empty");
+        return baza::translate("dbupgrade", "is empty").shown();
     if (in.gcount() < 2 || start[0] != 'M' || start[1] != 'Z')
-        return std::string("does not start as a Windows program (\"MZ\")");
+        return baza::translate("dbupgrade", "does not start as a Windows program (\"MZ\")").shown();
     return std::nullopt;
 }
 } // namespace
@@ -42,22 +42,30 @@ StagedProgram checkStagedProgram(const ProgramFiles& files) {
     if (!std::filesystem::exists(status))
         return StagedProgram::Missing;
     if (!std::filesystem::is_regular_file(status))
-        throw ProgramFileError("The staged main program file " + quoted(files.staged) +
-                               " is not a file, so it cannot replace " + quoted(files.main) +
-                               ". Nothing was changed.");
+        throw ProgramFileError(baza::translate("dbupgrade",
+                                               "The staged main program file %1 is not a file, "
+                                               "so it cannot replace %2. Nothing was changed.")
+                                   .arg(quoted(files.staged))
+                                   .arg(quoted(files.main)));
     if (const auto problem = notAProgram(files.staged))
-        throw ProgramFileError("The staged main program file " + quoted(files.staged) + " " +
-                               *problem + ": it is not a whole copy of the new main program, "
-                               "so it does not replace " + quoted(files.main) +
-                               ". Copy the new main program there again and start the upgrade "
-                               "again. Nothing was changed.");
+        throw ProgramFileError(
+            baza::translate("dbupgrade",
+                            "The staged main program file %1 %2: it is not a whole copy of the "
+                            "new main program, so it does not replace %3. Copy the new main "
+                            "program there again and start the upgrade again. Nothing was "
+                            "changed.")
+                .arg(quoted(files.staged))
+                .arg(*problem)
+                .arg(quoted(files.main)));
     if (const auto obstacle = baza::replacementObstacle(files.staged, files.main))
-        throw ProgramFileError("The main program file " + quoted(files.main) +
-                               " cannot be replaced by " + quoted(files.staged) + ": " +
-                               *obstacle +
-                               ". Close the main application on this PC (and any program that "
-                               "holds the file) and start the upgrade again. Nothing was "
-                               "changed.");
+        throw ProgramFileError(
+            baza::translate("dbupgrade",
+                            "The main program file %1 cannot be replaced by %2: %3. Close the "
+                            "main application on this PC (and any program that holds the file) "
+                            "and start the upgrade again. Nothing was changed.")
+                .arg(quoted(files.main))
+                .arg(quoted(files.staged))
+                .arg(*obstacle));
     return StagedProgram::Ready;
 }
 
@@ -66,15 +74,20 @@ std::optional<std::string> missingFolderNotice(const ProgramFiles& files) {
     const auto folder = files.main.parent_path();
     if (std::filesystem::exists(folder, error) || error)
         return std::nullopt;
-    return "The main application's folder " + quoted(folder) +
-           " does not exist, so no main program file was replaced. The upgrade goes on.";
+    return baza::translate("dbupgrade", "The main application's folder %1 does not exist, so no "
+                                        "main program file was replaced. The upgrade goes on.")
+        .arg(quoted(folder))
+        .shown();
 }
 
 void activateStagedProgram(const ProgramFiles& files) {
     if (const auto failure = baza::replaceFile(files.staged, files.main))
-        throw ProgramFileError("The main program file " + quoted(files.main) +
-                               " could not be replaced by " + quoted(files.staged) + ": " +
-                               *failure + ". Both files are as they were.");
+        throw ProgramFileError(baza::translate("dbupgrade",
+                                               "The main program file %1 could not be replaced "
+                                               "by %2: %3. Both files are as they were.")
+                                   .arg(quoted(files.main))
+                                   .arg(quoted(files.staged))
+                                   .arg(*failure));
 }
 
 } // namespace dbupgrade

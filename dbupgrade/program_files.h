@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fixed_paths.h>
+#include <own_text.h>
 
 #include <filesystem>
 #include <optional>
@@ -32,7 +33,13 @@ struct ProgramFiles {
 // names the file and the reason and says that both files are as they were.
 class ProgramFileError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit ProgramFileError(const baza::OwnText& text)
+        : std::runtime_error(text.shown()), english_(text.english()) {}
+    // The text in English, for logs.
+    const std::string& english() const { return english_; }
+
+  private:
+    std::string english_;
 };
 
 enum class StagedProgram {

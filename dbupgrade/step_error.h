@@ -43,7 +43,7 @@ class StepError : public baza::DbError {
     StepError(std::string database, int position, std::string component,
               const baza::DbError& cause);
     StepError(std::string database, int position, std::string component, const baza::DbError& cause,
-              const std::string& addition);
+              const baza::OwnText& addition);
 
     const std::string& database() const { return database_; }
     int position() const { return position_; }

@@ -44,7 +44,7 @@ StepReport judge(Components& components, const std::string& database, const Step
         report.statements = {"ver"};
         return report;
     case Action::FirmNames:
-        report.statements = {"qStranski", "qFirmi", "AlterS"};
+        report.statements = {"qStranski", "qFirmi", "AlterSJoin"};
         return report;
     case Action::Run:
         break;

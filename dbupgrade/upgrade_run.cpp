@@ -14,6 +14,8 @@
 namespace dbupgrade {
 namespace {
 
+using baza::translate;
+
 // This program's connections to the server, so that they do not count as others.
 std::vector<unsigned long long> ownConnectionIds(UpgradeSession& session) {
     std::vector<unsigned long long> ids = {baza::connectionId(session.mainConnection())};
@@ -22,12 +24,14 @@ std::vector<unsigned long long> ownConnectionIds(UpgradeSession& session) {
     return ids;
 }
 
-std::string cannotSeeSessionsText(baza::Connection& connection) {
-    return "The account " + baza::currentAccount(connection) +
-           " lacks the PROCESS privilege and sees only its own sessions, so whether the "
-           "application is still open on a workstation could not be checked. The upgrade goes "
-           "on; a table that another session holds for more than " +
-           std::to_string(kLockWaitSeconds) + " s ends it.";
+baza::OwnText cannotSeeSessionsText(baza::Connection& connection) {
+    return translate("dbupgrade",
+                     "The account %1 lacks the PROCESS privilege and sees only its own "
+                     "sessions, so whether the application is still open on a workstation "
+                     "could not be checked. The upgrade goes on; a table that another session "
+                     "holds for more than %2 s ends it.")
+        .arg(baza::currentAccount(connection))
+        .arg(kLockWaitSeconds);
 }
 
 } // namespace
@@ -74,10 +78,19 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
         return Prepared::UpToDate;
     }
 
+    requireTemporaryTables();
     requireNoOtherSessions();
     checkProgramFiles();
     ready_ = true;
     return Prepared::Ready;
+}
+
+// The firm-name pass writes through a temporary table in each database.
+void UpgradeRun::requireTemporaryTables() {
+    std::vector<std::string> databases = {"baza"};
+    if (!baza::isMissing(session_.components().query("Baza1Set")))
+        databases.push_back("baza1");
+    baza::requireTemporaryTables(session_.mainConnection(), databases);
 }
 
 void UpgradeRun::checkProgramFiles() {
@@ -110,11 +123,14 @@ void UpgradeRun::takeLock() {
         if (holder)
             break;
     }
-    std::string text = "Another upgrade is running on this server";
     if (holder)
-        text += " (" + baza::describe(*holder) + ")";
-    throw Refusal(text + ". This one changed nothing; start it again when the other has "
-                         "finished.");
+        throw Refusal(translate("dbupgrade", "Another upgrade is running on this server (%1). "
+                                             "This one changed nothing; start it again when the "
+                                             "other has finished.")
+                          .arg(baza::describedSession(*holder)));
+    throw Refusal(translate("dbupgrade", "Another upgrade is running on this server. This one "
+                                         "changed nothing; start it again when the other has "
+                                         "finished."));
 }
 
 std::vector<baza::ServerSession> UpgradeRun::otherSessions() {
@@ -124,7 +140,7 @@ std::vector<baza::ServerSession> UpgradeRun::otherSessions() {
 
 void UpgradeRun::requireNoOtherSessions() {
     if (!baza::seesEverySession(session_.mainConnection()) && notice_)
-        notice_(cannotSeeSessionsText(session_.mainConnection()));
+        notice_(cannotSeeSessionsText(session_.mainConnection()).shown());
     const auto deadline = std::chrono::steady_clock::now() + kSessionGrace;
     std::vector<baza::ServerSession> sessions = otherSessions();
     while (!sessions.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -133,11 +149,12 @@ void UpgradeRun::requireNoOtherSessions() {
     }
     if (sessions.empty())
         return;
-    throw Refusal("The application is still open: the upgrade changes baza, baza1 and test, "
-                  "and other sessions work on them.\n" +
-                  sessionsText(sessions) +
-                  "Close the application on those workstations and start the upgrade again. "
-                  "Nothing was changed.");
+    throw Refusal(translate("dbupgrade", "The application is still open: the upgrade changes "
+                                         "baza, baza1 and test, and other sessions work on "
+                                         "them.") +
+                  "\n" + sessionsText(sessions) +
+                  translate("dbupgrade", "Close the application on those workstations and start "
+                                         "the upgrade again. Nothing was changed."));
 }
 
 std::vector<PassResult> UpgradeRun::upgrade(SequenceObserver* observer) {
@@ -159,48 +176,55 @@ std::vector<PassResult> UpgradeRun::upgrade(SequenceObserver* observer) {
 
 // A wait for a lock ended the upgrade: the table and who else is on the databases.
 void UpgradeRun::raiseWithHolders(const StepError& error) {
-    std::string addition;
     const std::string table = tableOf(error.component());
-    addition += " The table " + (table.empty() ? std::string("?") : table) + " was held for " +
-                std::to_string(kLockWaitSeconds) + " s by another session.";
+    baza::OwnText addition =
+        baza::OwnText(" ") +
+        translate("dbupgrade", "The table %1 was held for %2 s by another session.")
+            .arg(table.empty() ? std::string("?") : table)
+            .arg(kLockWaitSeconds);
     try {
         const auto sessions = otherSessions();
         if (!sessions.empty())
-            addition += "\n" + sessionsText(sessions);
+            addition += baza::OwnText("\n") + sessionsText(sessions);
         else
-            addition += "\nNo other session on the databases is visible to this account.\n";
+            addition += baza::OwnText("\n") +
+                        translate("dbupgrade",
+                                  "No other session on the databases is visible to this account.") +
+                        "\n";
     } catch (const baza::DbError&) {
         addition += "\n";
     }
-    addition += "Close the application on those workstations and start the upgrade again; it "
-                "finishes what this run began.";
+    addition += translate("dbupgrade", "Close the application on those workstations and start "
+                                       "the upgrade again; it finishes what this run began.");
     throw StepError(error.database(), error.position(), error.component(),
                     baza::DbError(error.cause(), error.code()), addition);
 }
 
-std::string alreadyAtText(const std::vector<std::string>& databases) {
-    std::string text;
+baza::OwnText alreadyAtText(const std::vector<std::string>& databases) {
+    baza::OwnText text;
     for (const std::string& database : databases)
-        text += database + ": already at " + std::string(kRelease) + "\n";
+        text += translate("dbupgrade", "%1: already at %2").arg(database).arg(std::string(kRelease)) +
+                "\n";
     return text;
 }
 
-std::string sessionsText(const std::vector<baza::ServerSession>& sessions) {
-    std::string text = "Sessions on baza, baza1 or test:\n";
+baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions) {
+    baza::OwnText text = translate("dbupgrade", "Sessions on baza, baza1 or test:") + "\n";
     for (const baza::ServerSession& s : sessions)
-        text += "  " + baza::describe(s) + "\n";
+        text += baza::OwnText("  ") + baza::describedSession(s) + "\n";
     return text;
 }
 
-std::string openApplicationReport(UpgradeSession& session) {
-    std::string text;
+baza::OwnText openApplicationReport(UpgradeSession& session) {
+    baza::OwnText text;
     if (!baza::seesEverySession(session.mainConnection()))
         text += cannotSeeSessionsText(session.mainConnection()) + "\n";
     const auto sessions = baza::sessionsOnDatabases(session.mainConnection(), upgradedDatabases(),
                                                     ownConnectionIds(session));
     if (!sessions.empty())
-        text +=
-            "The application is still open; an upgrade would not start.\n" + sessionsText(sessions);
+        text += translate("dbupgrade", "The application is still open; an upgrade would not "
+                                       "start.") +
+                "\n" + sessionsText(sessions);
     return text;
 }
 

@@ -14,6 +14,7 @@
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
+#include <own_text.h>
 #include <server_lock.h>
 #include <server_sessions.h>
 
@@ -36,7 +37,13 @@ const std::vector<std::string>& upgradedDatabases();
 // again once the reason is gone. The text says why.
 class Refusal : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit Refusal(const baza::OwnText& text)
+        : std::runtime_error(text.shown()), english_(text.english()) {}
+    // The text in English, for logs.
+    const std::string& english() const { return english_; }
+
+  private:
+    std::string english_;
 };
 
 class UpgradeRun {
@@ -81,6 +88,7 @@ class UpgradeRun {
     static constexpr std::chrono::milliseconds kSessionGrace{3000};
 
   private:
+    void requireTemporaryTables();
     void takeLock();
     void checkProgramFiles();
     void requireNoOtherSessions();
@@ -98,13 +106,13 @@ class UpgradeRun {
 };
 
 // "baza: already at 19.11.04", one line per database, each ending with "\n".
-std::string alreadyAtText(const std::vector<std::string>& databases);
+baza::OwnText alreadyAtText(const std::vector<std::string>& databases);
 
 // The sessions, one indented line each, after a line saying what they are.
-std::string sessionsText(const std::vector<baza::ServerSession>& sessions);
+baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions);
 
 // The sessions of others on the databases of the upgrade, for --check: empty
 // when there are none; a line saying so when the account cannot see them.
-std::string openApplicationReport(UpgradeSession& session);
+baza::OwnText openApplicationReport(UpgradeSession& session);
 
 } // namespace dbupgrade

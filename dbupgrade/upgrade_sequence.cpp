@@ -206,8 +206,7 @@ void UpgradeSequence::runStep(const Step& step, PassResult& result) {
         break;
     case Action::FirmNames:
         observed("qStranski", kFirmNameStatements, [&] {
-            normaliseFirmNames(components_.query("qStranski"), components_.query("qFirmi"),
-                               components_.statement("AlterS"));
+            normaliseFirmNames(FirmNameComponents::of(components_));
             return static_cast<unsigned long long>(components_.query("qStranski").rowCount());
         });
         break;

@@ -125,7 +125,7 @@ void UpgradeWindow::upgrade() {
         throw;
     }
     if (prepared == UpgradeRun::Prepared::UpToDate) {
-        showInformation(alreadyAtText(run.databases()));
+        showInformation(alreadyAtText(run.databases()).shown());
     } else {
         progressBar_->setRange(0, std::max(1, run.plannedStatements()));
         progressBar_->setValue(0);

@@ -28,7 +28,9 @@ void DbEdit::typed() {
 }
 
 void DbEdit::flush() {
-    if (!dirty_)
+    // While the server works (the window losing the focus meanwhile) the text
+    // waits; the next move or save takes it.
+    if (!dirty_ || PersonsModel::serverWaiting())
         return;
     dirty_ = false;
     PersonsList& list = model_.list();

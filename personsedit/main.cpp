@@ -2,6 +2,7 @@
 #include "persons_window.h"
 
 #include <command_line.h>
+#include <language.h>
 #include <main_window.h>
 
 #include <QApplication>
@@ -11,15 +12,19 @@
 int main(int argc, char** argv) {
     // Read before any application object exists: --help, --version and a
     // refused option need no display.
-    baza::CommandLine commandLine(QStringLiteral("personsedit"),
-                                  QStringLiteral("Edits the persons (lica) of the database baza: "
-                                                 "the users of the main application."));
+    baza::installLanguage();
+    baza::CommandLine commandLine(
+        QStringLiteral("personsedit"),
+        baza::toQString(baza::translate("personsedit",
+                                        "Edits the persons (lica) of the database baza: the "
+                                        "users of the main application.")));
     if (const std::optional<int> done = commandLine.parse(argc, argv))
         return *done;
     if (!baza::displayAvailable(commandLine.programName()))
         return 1;
 
     QApplication app(argc, argv);
+    baza::installLanguage();
     const auto w =
         baza::createMainWindow([] { return std::make_unique<personsedit::PersonsWindow>(); });
     if (!w)

@@ -5,6 +5,7 @@
 #include "persons_model.h"
 
 #include <error_report.h>
+#include <window_waiter.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,8 +158,10 @@ void PersonsGrid::buildMenu() {
     // Shows what another user saved for this person, keeping the other changes.
     QAction* reread = menu_->addAction(rereadPersonCaption());
     reread->setObjectName("RereadPerson");
-    connect(reread, &QAction::triggered, this,
-            [this] { baza::runHandler([this] { list().rereadCurrent(); }); });
+    connect(reread, &QAction::triggered, this, [this] {
+        const baza::LongWork work;
+        baza::runHandler([this] { list().rereadCurrent(); });
+    });
     menu_->addSeparator();
     QMenu* select = menu_->addMenu("Select/Unselect records");
     add(select, "Select record", [this] {
@@ -219,6 +222,7 @@ void PersonsGrid::confirmAndRefresh() {
     const size_t unsaved = list().unsavedChanges();
     if (unsaved > 0 && !confirmDiscard(this, DiscardingAction::Refresh, unsaved))
         return;
+    const baza::LongWork work;
     list().refresh();
 }
 
@@ -288,7 +292,9 @@ void PersonsGrid::keyPressEvent(QKeyEvent* event) {
 
 void PersonsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (following_ || !current.isValid() || current.row() == list().currentRow())
+    // While the server works the list is not to be changed under it.
+    if (following_ || PersonsModel::serverWaiting() || !current.isValid() ||
+        current.row() == list().currentRow())
         return;
     baza::runHandler([&] { list().moveTo(current.row()); });
     followCurrentRecord();
@@ -335,7 +341,8 @@ bool PersonsGrid::holds(QWidget* widget) const {
 void PersonsGrid::focusMoved(QWidget* from, QWidget* to) {
     // Only a move to another control of this window leaves the grid; dialogs,
     // menus and other applications do not.
-    if (!to || !holds(from) || holds(to) || to->window() != window())
+    if (!to || !holds(from) || holds(to) || to->window() != window() ||
+        PersonsModel::serverWaiting())
         return;
     baza::runHandler([this] { list().dropUntouchedNewRecord(); });
 }

@@ -1,5 +1,7 @@
 #include "persons_list.h"
 
+#include "persons_grid.h"
+
 #include <server_sessions.h>
 
 #include <algorithm>
@@ -33,13 +35,33 @@ const std::vector<PersonsColumn>& personsColumns() {
 const char* const kConnectionName = "MyConnection1";
 const char* const kQueryName = "MyQuery1";
 
-const char* const kChangedElsewhereMessage = "Лицето е променето од друг корисник.";
+namespace {
 
-const char* const kChangedElsewhereAdvice =
-    "За да го видите она што го запиша другиот корисник, изберете „Освежи го само ова "
-    "лице“ во менито на табелата; за да ја задржите неговата верзија без да ја гледате, "
-    "изберете „Discard changes“. Останатите промени остануваат и „запиши“ ги запишува. "
-    "„Refresh“ ги отфрла сите незапишани промени.";
+// The commands the texts name, as the window words them.
+std::string rereadCommand() {
+    return PersonsGrid::rereadPersonCaption().toStdString();
+}
+const char* const kDiscardCommand = "Discard changes";
+const char* const kRefreshCommand = "Refresh";
+const char* const kSaveCaption = "запиши";
+
+} // namespace
+
+baza::OwnText changedElsewhereMessage() {
+    return baza::translate("personsedit", "The person was changed by another user.");
+}
+
+baza::OwnText changedElsewhereAdvice() {
+    return baza::translate("personsedit",
+                           "To see what the other user saved, choose “%1” in the grid's menu; "
+                           "to keep their version without looking, choose “%2”. The other "
+                           "changes stay, and “%3” writes them. “%4” discards every unsaved "
+                           "change.")
+        .arg(rereadCommand())
+        .arg(kDiscardCommand)
+        .arg(kSaveCaption)
+        .arg(kRefreshCommand);
+}
 
 std::string personName(const std::string& firstName, const std::string& surname) {
     std::string name = firstName;
@@ -48,60 +70,86 @@ std::string personName(const std::string& firstName, const std::string& surname)
     return name + surname;
 }
 
-std::string refusalText(const std::string& reason, const std::string& person,
-                        const std::string& more) {
-    std::string text = reason;
+baza::OwnText refusalText(const baza::OwnText& reason, const std::string& person,
+                          const baza::OwnText& more) {
+    baza::OwnText text = reason;
     if (!person.empty())
         text += "\n" + person;
-    if (!more.empty())
-        text += "\n" + more;
+    if (!more.shown().empty()) {
+        text += "\n";
+        text += more;
+    }
     return text;
 }
 
-std::string changedElsewhereText(const std::string& firstName, const std::string& surname) {
-    return refusalText(kChangedElsewhereMessage, personName(firstName, surname),
-                       kChangedElsewhereAdvice);
+baza::OwnText changedElsewhereText(const std::string& firstName, const std::string& surname) {
+    return refusalText(changedElsewhereMessage(), personName(firstName, surname),
+                       changedElsewhereAdvice());
 }
 
-std::string lockWaitText(const std::vector<std::string>& sessions, bool aPersonPending) {
-    std::string text = "Табелата lica ја држи друга сесија подолго од " +
-                       std::to_string(kLockWaitSeconds) + " s, па записот запре.\n";
+baza::OwnText lockWaitReason() {
+    return baza::translate("personsedit",
+                           "Another session has held the table lica for more than %1 s, so the "
+                           "save stopped.")
+        .arg(kLockWaitSeconds);
+}
+
+baza::OwnText lockWaitDetails(const std::vector<std::string>& sessions, bool changesPending) {
+    baza::OwnText text;
     if (sessions.empty()) {
-        text += "Оваа сметка не гледа друга сесија на baza.\n";
+        text += baza::translate("personsedit", "This account sees no other session on baza.");
     } else {
-        text += "Сесии на baza:\n";
+        text += baza::translate("personsedit", "Sessions on baza:");
         for (const std::string& session : sessions)
-            text += "  " + session + "\n";
+            text += "\n  " + session;
     }
-    return text + (aPersonPending
-                       ? "Ниту една незапишана промена не е изгубена; кога сесијата ќе ја "
-                         "ослободи табелата, притиснете „запиши“ повторно."
-                       : "Промените се запишани, но списокот не е прочитан одново; притиснете "
-                         "„запиши“ повторно.");
+    text += "\n";
+    text += changesPending ? baza::translate("personsedit",
+                                             "No unsaved change is lost; once the session frees "
+                                             "the table, press “%1” again.")
+                                 .arg(kSaveCaption)
+                           : baza::translate("personsedit",
+                                             "The changes are written, but the list was not read "
+                                             "anew; press “%1” again.")
+                                 .arg(kSaveCaption);
+    return text;
 }
 
-std::string uncertainText(int reason, const std::string& key) {
+baza::OwnText uncertainText(int reason, const std::string& key) {
     using Reason = baza::UncertainWriteError::Reason;
-    std::string why;
     switch (static_cast<Reason>(reason)) {
     case Reason::StillRunning:
-        why = "Врската со серверот прекина додека се запишуваше ова лице, а серверот сè уште "
-              "ја извршува таа наредба, па не може да се утврди дали е запишано.";
         break;
     case Reason::KeyTaken:
-        why = "Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата "
-              "под неговиот број (" +
-              key +
-              ") сега стои лице со други податоци: или друг корисник го променил, или "
-              "бројот го доби друго лице. Не може да се утврди кое од двете.";
-        break;
+        return baza::translate("personsedit",
+                               "The connection to the server broke while this new person was "
+                               "being written, and the table now holds a person with other "
+                               "values under their number (%1): either another user changed "
+                               "them, or another person was given that number. Which of the two "
+                               "cannot be told.")
+            .arg(key);
     case Reason::KeyGone:
-        why = "Врската со серверот прекина додека се запишуваше ова ново лице, а во табелата "
-              "нема лице под неговиот број (" +
-              key + "), иако тој број е веќе даден: можеби друг корисник го избришал.";
-        break;
+        return baza::translate("personsedit",
+                               "The connection to the server broke while this new person was "
+                               "being written, and the table holds no person under their number "
+                               "(%1), though that number has been given: another user may have "
+                               "deleted them.")
+            .arg(key);
     }
-    return why;
+    return baza::translate("personsedit",
+                           "The connection to the server broke while this person was being "
+                           "written, and the server is still running that statement, so whether "
+                           "it was written cannot be told.");
+}
+
+baza::OwnText uncertainAdvice() {
+    return baza::translate("personsedit",
+                           "The change is kept unsaved. Choose “%1” in the grid's menu to see "
+                           "what the table holds, or “%2” to drop this change. The other changes "
+                           "stay, and “%3” writes them.")
+        .arg(rereadCommand())
+        .arg(kDiscardCommand)
+        .arg(kSaveCaption);
 }
 
 PersonsList::PersonsList(baza::ConnectionSettings settings)
@@ -199,7 +247,9 @@ void PersonsList::raiseSaveError(const baza::DbError& error) {
         // Nobody's change refused: a lost connection, or the re-read after the
         // writes.
         if (lockWait)
-            throw baza::DbError(lockWaitText(otherSessionsOnBaza(), false), error.code());
+            throw baza::DbError(
+                lockWaitReason() + "\n" + lockWaitDetails(otherSessionsOnBaza(), false),
+                error.code());
         throw;
     }
     // The refused person becomes current, so that the fields show the
@@ -219,25 +269,19 @@ void PersonsList::raiseSaveError(const baza::DbError& error) {
         } catch (const baza::DbError&) {
         }
     }
-    const std::string rereadAdvice =
-        "Изберете „Освежи го само ова лице“ во менито на табелата за да видите што стои во "
-        "табелата, или „Discard changes“ за да ја отфрлите оваа промена. Останатите промени "
-        "остануваат и „запиши“ ги запишува.";
     if (dynamic_cast<const baza::RowChangedError*>(&error))
-        throw baza::DbError(refusalText(kChangedElsewhereMessage, person, kChangedElsewhereAdvice));
+        throw baza::DbError(refusalText(changedElsewhereMessage(), person, changedElsewhereAdvice()));
     if (const auto* uncertain = dynamic_cast<const baza::UncertainWriteError*>(&error))
         throw baza::DbError(
             refusalText(uncertainText(static_cast<int>(uncertain->reason()), uncertain->key()),
-                        person, "Промената се чува незапишана. " + rereadAdvice));
-    if (lockWait) {
-        // The reason, the person, then the holders and what to do.
-        const std::string text = lockWaitText(otherSessionsOnBaza(), true);
-        const size_t firstLine = text.find('\n');
+                        person, uncertainAdvice()));
+    if (lockWait)
         throw baza::DbError(
-            refusalText(text.substr(0, firstLine), person, text.substr(firstLine + 1)),
+            refusalText(lockWaitReason(), person, lockWaitDetails(otherSessionsOnBaza(), true)),
             error.code());
-    }
-    throw baza::DbError(refusalText(error.what(), person), error.code());
+    // The server's or the data layer's message, as it came.
+    throw baza::DbError(refusalText(baza::OwnText(error.english(), error.what()), person),
+                        error.code());
 }
 
 void PersonsList::refresh() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <connection.h>
+#include <own_text.h>
 #include <query.h>
 
 #include <string>
@@ -31,26 +32,28 @@ constexpr int kLockWaitSeconds = 5;
 
 // The save's refusal of a change to a person that another user has changed
 // or deleted since the list was read.
-extern const char* const kChangedElsewhereMessage;
-// What the operator can do then, naming the menu commands.
-extern const char* const kChangedElsewhereAdvice;
+baza::OwnText changedElsewhereMessage();
+// What the operator can do then, naming the menu commands as the menu has them.
+baza::OwnText changedElsewhereAdvice();
 // A person's name as a refusal shows it: first name and surname as the window
 // showed them.
 std::string personName(const std::string& firstName, const std::string& surname);
-// The refusal as the operator sees it: the message, a line with the person's
-// name, then the advice.
-std::string changedElsewhereText(const std::string& firstName, const std::string& surname);
-// The refusal of a person's change for any other reason: the reason (the
-// server's message, for instance), then a line with the person's name, then
-// any further lines.
-std::string refusalText(const std::string& reason, const std::string& person,
-                        const std::string& more = {});
-// The save ended by a wait for a lock: which sessions on `baza` there are
-// besides this one (as lines of their own), and what to do.
-std::string lockWaitText(const std::vector<std::string>& sessions, bool aPersonPending);
+// A refusal of one person's change: the reason (the server's message, for
+// instance), then a line with the person's name, then any further lines.
+baza::OwnText refusalText(const baza::OwnText& reason, const std::string& person,
+                          const baza::OwnText& more = {});
+// The refusal of a change to a person changed elsewhere, as the operator sees it.
+baza::OwnText changedElsewhereText(const std::string& firstName, const std::string& surname);
+// The save ended by a wait for a lock: why, and then the sessions on `baza`
+// besides this one (lines from baza::describe) and what to do, which depends
+// on whether changes are still pending.
+baza::OwnText lockWaitReason();
+baza::OwnText lockWaitDetails(const std::vector<std::string>& sessions, bool changesPending);
 // A change sent on a lost connection that the table does not show as written
-// or not: why, under which key the new person was sent ("" for a listed one).
-std::string uncertainText(int reason, const std::string& key);
+// or not: why (a baza::UncertainWriteError::Reason), under which key the new
+// person was sent; then what the operator can do.
+baza::OwnText uncertainText(int reason, const std::string& key);
+baza::OwnText uncertainAdvice();
 
 // What the list tells the views as it changes.
 class PersonsListObserver {

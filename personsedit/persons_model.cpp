@@ -1,6 +1,7 @@
 #include "persons_model.h"
 
 #include <error_report.h>
+#include <window_waiter.h>
 
 #include <QApplication>
 #include <QStyle>
@@ -22,6 +23,11 @@ int PersonsModel::rowCount(const QModelIndex& parent) const {
 
 int PersonsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(personsColumns().size());
+}
+
+bool PersonsModel::serverWaiting() {
+    const auto* waiter = dynamic_cast<const baza::WindowWaiter*>(&baza::ioWaiter());
+    return waiter && waiter->isWaiting();
 }
 
 QChar PersonsModel::maskCharacter() {
@@ -53,7 +59,8 @@ QVariant PersonsModel::data(const QModelIndex& index, int role) const {
 }
 
 bool PersonsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole)
+    // Nothing is taken into the list while the server works on it.
+    if (!index.isValid() || role != Qt::EditRole || serverWaiting())
         return false;
     // Called by the grid's cell editor: an error is the operator's error box.
     bool taken = false;

@@ -25,6 +25,9 @@ class PersonsModel : public QAbstractTableModel, private PersonsListObserver {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     PersonsList& list() const { return list_; }
+    // Whether a statement of the list is waiting for the server, the window's
+    // events running meanwhile: nothing may change the list then.
+    static bool serverWaiting();
 
     // Record indicator glyphs of the current row.
     static QString browseMark() { return QStringLiteral("\u25B6"); }

@@ -6,6 +6,7 @@
 #include "persons_model.h"
 
 #include <error_report.h>
+#include <window_waiter.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +31,9 @@ QFont tahoma(int pixels) {
 PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
     : QWidget(parent), list_(std::make_unique<PersonsList>(std::move(settings))),
       model_(std::make_unique<PersonsModel>(*list_)) {
+    // The window keeps answering while the server works, and takes no input
+    // meanwhile.
+    baza::WindowWaiter::install();
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("ЛИЦА"));
     // 920 x 323 outside, under the usual Windows frame.
@@ -149,10 +153,16 @@ bool PersonsWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void PersonsWindow::onFirstActivation() {
     fields_[0]->setFocus();
+    const baza::LongWork work;
     baza::runHandler([&] { list_->openAndStartNew(); });
 }
 
 void PersonsWindow::onSaveClicked() {
+    if (baza::LongWork::running())
+        return;
+    // Keys typed while the save waits go nowhere, not into the fields that
+    // the save then shows anew.
+    const baza::LongWork work;
     baza::runHandler([&] { list_->save(); });
 }
 

@@ -64,9 +64,37 @@ std::vector<Entry> build() {
              "values (:t1, :t2, :t3, :t4, :op, :st, :e, :tar, :ddv_, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
              "0, 0, 0, 0, 1, '2019-01-01', '2019-12-31')",
          }},
-        // The whole of tarifi, read once by a merge that matches codes itself,
-        // and the collation under which `tarifa` compares.
-        {"qTarifi", {"select *", "from tarifi"}},
+        // The same merge set-based, where `tarifa` compares under the staging
+        // column's collation: the staged codes indexed (a tarifi without its
+        // index is then joined by a look-up per row, not a scan), the rows of
+        // the staged codes updated, then the codes that tarifi lacks inserted,
+        // in the order they are staged (read in the table's order, the index
+        // left aside; tarifi's codes gathered once for the look-ups).
+        {"IndexStaging", {"ALTER TABLE `tarifa2019` ADD KEY IF NOT EXISTS `tarifa` (`tarifa`)"}},
+        {"UpdateKnownLines",
+         {
+             "UPDATE tarifi",
+             "JOIN tarifa2019 ON tarifi.tarifa=tarifa2019.tarifa",
+             "SET tarifi.stapka=tarifa2019.cs, tarifi.em=tarifa2019.em, "
+             "tarifi.ddv=tarifa2019.ddv,",
+             "  tarifi.y2019=1, tarifi.vazido='2019-12-31'",
+         }},
+        {"InsertNewLines",
+         {
+             "insert into tarifi",
+             "(tar1, tar2, tar3, tar4, opis, stapka, em, tarifa, ddv, y2006, y2007, y2008, "
+             "y2009, y2010, y2011, y2012, y2013, y2014, ",
+             "y2015, y2016, y2017, y2018, y2019, vaziod, vazido)",
+             "select SUBSTRING(s.tarifa, 1, 4), SUBSTRING(s.tarifa, 5, 2), "
+             "SUBSTRING(s.tarifa, 7, 2), SUBSTRING(s.tarifa, 9, 2),",
+             "  :op, s.cs, s.em, s.tarifa, s.ddv, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, "
+             "'2019-01-01', '2019-12-31'",
+             "from tarifa2019 s IGNORE INDEX (tarifa)",
+             "where s.tarifa is null",
+             "  or s.tarifa not in (select t.tarifa from tarifi t where t.tarifa is not null)",
+         }},
+        {"qStagedCount", {"select count(*) AS staged", "from tarifa2019"}},
+        // The collation under which `tarifa` compares.
         {"qTarifaCollation",
          {
              "SELECT collation_name",

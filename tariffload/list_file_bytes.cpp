@@ -22,13 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file's name in messages.
-std::string named(const std::string& path) {
-    return "Tariff data file " + shownText(path);
+using baza::OwnText;
+using baza::translate;
+
+[[noreturn]] void cannotRead(const std::string& path, const OwnText& reason) {
+    throw baza::DbError(translate("tariffload", "Cannot read the tariff data file %1: %2")
+                            .arg(shownText(path))
+                            .arg(reason));
 }
 
+// A reason in the system's own words.
 [[noreturn]] void cannotRead(const std::string& path, const std::string& reason) {
-    throw baza::DbError("Cannot read the tariff data file " + shownText(path) + ": " + reason);
+    cannotRead(path, OwnText(reason));
 }
 
 fs::path fsPath(const std::string& utf8) {
@@ -40,42 +45,46 @@ std::string utf8Of(const fs::path& path) {
     return std::string(s.begin(), s.end());
 }
 
-const char* kindOf(fs::file_type type) {
+OwnText kindOf(fs::file_type type) {
     switch (type) {
     case fs::file_type::directory:
-        return "a directory";
+        return translate("tariffload", "a directory");
     case fs::file_type::fifo:
-        return "a named pipe (FIFO)";
+        return translate("tariffload", "a named pipe (FIFO)");
     case fs::file_type::character:
-        return "a character device";
+        return translate("tariffload", "a character device");
     case fs::file_type::block:
-        return "a block device";
+        return translate("tariffload", "a block device");
     case fs::file_type::socket:
-        return "a socket";
+        return translate("tariffload", "a socket");
     default:
-        return "not a regular file";
+        return translate("tariffload", "not a regular file");
     }
 }
 
 [[noreturn]] void notAFile(const std::string& path, fs::file_type type) {
-    throw baza::DbError(named(path) + " is " + kindOf(type) +
-                        ", not a file; only a regular file is read as a tariff list");
+    throw baza::DbError(translate("tariffload", "Tariff data file %1 is %2, not a file; only a "
+                                                "regular file is read as a tariff list")
+                            .arg(shownText(path))
+                            .arg(kindOf(type)));
 }
 
-std::string sizeText(std::uintmax_t bytes) {
-    char text[64];
-    if (bytes >= 1024 * 1024)
-        std::snprintf(text, sizeof text, "%ju bytes (%.1f MiB)", bytes,
-                      static_cast<double>(bytes) / (1024.0 * 1024.0));
-    else
-        std::snprintf(text, sizeof text, "%ju bytes", bytes);
-    return text;
+OwnText sizeText(std::uintmax_t bytes) {
+    const std::string count = std::to_string(bytes);
+    if (bytes < 1024 * 1024)
+        return translate("tariffload", "%1 bytes").arg(count);
+    char mib[32];
+    std::snprintf(mib, sizeof mib, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return translate("tariffload", "%1 bytes (%2 MiB)").arg(count).arg(mib);
 }
 
-[[noreturn]] void tooLarge(const std::string& path, const std::string& size) {
-    throw baza::DbError(named(path) + " is " + size +
-                        "; the 2019 list is about 300 KB (10705 lines), and a file over " +
-                        sizeText(maxListFileSize) + " is not read");
+[[noreturn]] void tooLarge(const std::string& path, const OwnText& size) {
+    throw baza::DbError(translate("tariffload", "Tariff data file %1 is %2; the 2019 list is "
+                                                "about 300 KB (10705 lines), and a file over %3 "
+                                                "is not read")
+                            .arg(shownText(path))
+                            .arg(size)
+                            .arg(sizeText(maxListFileSize)));
 }
 
 struct FileCloser {
@@ -134,16 +143,19 @@ std::string readListBytes(const std::string& path) {
             status.type() == fs::file_type::not_found) {
             std::error_code targetError;
             const fs::path target = fs::read_symlink(p, targetError);
-            cannotRead(path, "it is a symbolic link to " + shownText(utf8Of(target)) +
-                                 ", which is not there (" + error.message() + ")");
+            cannotRead(path, translate("tariffload",
+                                       "it is a symbolic link to %1, which is not there (%2)")
+                                 .arg(shownText(utf8Of(target)))
+                                 .arg(error.message()));
         }
-        cannotRead(path, error ? error.message() : std::string("No such file or directory"));
+        cannotRead(path, error ? OwnText(error.message())
+                               : translate("tariffload", "No such file or directory"));
     }
     if (status.type() != fs::file_type::regular)
         notAFile(path, status.type());
     const std::uintmax_t size = fs::file_size(p, error);
     if (error)
-        cannotRead(path, error.message());
+        cannotRead(path, OwnText(error.message()));
     if (size > maxListFileSize)
         tooLarge(path, sizeText(size));
 
@@ -157,10 +169,10 @@ std::string readListBytes(const std::string& path) {
         const size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
         bytes.append(chunk.data(), n);
         if (bytes.size() > maxListFileSize)
-            tooLarge(path, "larger than " + sizeText(maxListFileSize));
+            tooLarge(path, translate("tariffload", "larger than %1").arg(sizeText(maxListFileSize)));
         if (n < chunk.size()) {
             if (std::ferror(file.get()))
-                cannotRead(path, std::generic_category().message(errno));
+                cannotRead(path, OwnText(std::generic_category().message(errno)));
             return bytes;
         }
     }
@@ -168,10 +180,12 @@ std::string readListBytes(const std::string& path) {
 
 void requireByteEncoding(const std::string& path, std::string_view bytes) {
     const auto startsWith = [&](std::string_view mark) { return bytes.starts_with(mark); };
-    const auto refuse = [&](const std::string& what) {
-        throw baza::DbError(named(path) + " " + what +
-                            "; the list is read as plain text: save it as plain text (UTF-8 or "
-                            "ANSI) and load that file");
+    const auto refuse = [&](const OwnText& what) {
+        throw baza::DbError(translate("tariffload", "Tariff data file %1 %2; the list is read as "
+                                                    "plain text: save it as plain text (UTF-8 or "
+                                                    "ANSI) and load that file")
+                                .arg(shownText(path))
+                                .arg(what));
     };
     using namespace std::string_view_literals;
     static const struct {
@@ -184,8 +198,8 @@ void requireByteEncoding(const std::string& path, std::string_view bytes) {
                  {"\xFE\xFF"sv, "UTF-16BE"}};
     for (const auto& m : marks)
         if (startsWith(m.mark))
-            refuse(std::string("is ") + m.encoding + " text (it starts with the " + m.encoding +
-                   " byte-order mark)");
+            refuse(translate("tariffload", "is %1 text (it starts with the %1 byte-order mark)")
+                       .arg(m.encoding));
 
     // Text in a two- or four-byte encoding holds a NUL in every other or in
     // three of four bytes (Latin letters and digits); a byte-encoded list holds none.
@@ -213,12 +227,14 @@ void requireByteEncoding(const std::string& path, std::string_view bytes) {
         encoding = "UTF-16LE";
     else if (nul[0] && nul[2] && !nul[1] && !nul[3])
         encoding = "UTF-16BE";
-    const std::string count =
-        std::to_string(total) + " of its first " + std::to_string(head.size()) + " bytes are NUL";
+    const OwnText count = translate("tariffload", "%1 of its first %2 bytes are NUL")
+                              .arg(std::to_string(total))
+                              .arg(std::to_string(head.size()));
     if (encoding)
-        refuse(std::string("looks like ") + encoding + " text without a byte-order mark (" + count +
-               ")");
-    refuse("is not text (" + count + ")");
+        refuse(translate("tariffload", "looks like %1 text without a byte-order mark (%2)")
+                   .arg(encoding)
+                   .arg(count));
+    refuse(translate("tariffload", "is not text (%1)").arg(count));
 }
 
 } // namespace tariffload

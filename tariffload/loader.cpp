@@ -52,11 +52,16 @@ void Loader::claimTheServer() {
     // The holder's line quotes what that session runs, which any session may
     // have written: shown escaped where it cannot be shown.
     const std::optional<baza::ServerSession> holder = lock_.holder();
-    throw baza::DbError("Another tariff load is running on this server (" +
-                        (holder ? shownText(baza::describe(*holder))
-                                : std::string("its session is not visible to this account")) +
-                        "); this start changes nothing. Start tariffload again once that load "
-                        "has ended");
+    using baza::translate;
+    baza::OwnText who = translate("tariffload", "its session is not visible to this account");
+    if (holder) {
+        const baza::OwnText line = baza::describedSession(*holder);
+        who = baza::OwnText(shownText(line.english()), shownText(line.shown()));
+    }
+    throw baza::DbError(translate("tariffload", "Another tariff load is running on this server "
+                                                "(%1); this start changes nothing. Start "
+                                                "tariffload again once that load has ended")
+                            .arg(who));
 }
 
 void Loader::finish() {

@@ -7,6 +7,8 @@
 #include "tariff_window.h"
 
 #include <command_line.h>
+#include <console.h>
+#include <language.h>
 #include <main_window.h>
 
 #include <error_report.h>
@@ -25,26 +27,37 @@ const QString programName = QStringLiteral("tariffload");
 } // namespace
 
 int main(int argc, char** argv) {
+    // The operator's language, for the command line too.
+    baza::installLanguage();
+    using baza::translate;
     baza::CommandLine commandLine(
         programName,
-        QStringLiteral("Loads the 2019 customs tariff into tarifi of baza and, where the server "
-                       "has it, baza1. Without options it loads the official list %1 from %2.")
-            .arg(tariffload::officialListName, QStringLiteral("<bindir>/../share/baza-tools")));
-    commandLine.addOption(
-        QCommandLineOption(QStringLiteral("data"),
-                           QStringLiteral("Loads the tariff list FILE (tab-separated or CSV)."),
-                           QStringLiteral("FILE")));
+        baza::toQString(translate("tariffload",
+                                  "Loads the 2019 customs tariff into tarifi of baza and, where "
+                                  "the server has it, baza1. Without options it loads the "
+                                  "official list %1 from %2.")
+                            .arg(tariffload::officialListName)
+                            .arg("<bindir>/../share/baza-tools")));
+    commandLine.addOption(QCommandLineOption(
+        QStringLiteral("data"),
+        baza::toQString(
+            translate("tariffload", "Loads the tariff list FILE (tab-separated or CSV).")),
+        QStringLiteral("FILE")));
     commandLine.addOption(QCommandLineOption(
         QStringLiteral("sample"),
-        QStringLiteral("Loads the generated sample list %1, made up to the shape of the 2019 "
-                       "list: for trying the program, never for a real installation.")
-            .arg(tariffload::sampleListName)));
+        baza::toQString(translate("tariffload",
+                                  "Loads the generated sample list %1, made up to the shape of "
+                                  "the 2019 list: for trying the program, never for a real "
+                                  "installation.")
+                            .arg(tariffload::sampleListName))));
     commandLine.addOption(QCommandLineOption(
         QStringLiteral("run"),
-        QStringLiteral("Loads without a window and without a display; messages go to standard "
-                       "error, never to a box. Exit code 0 when both databases are loaded (now "
-                       "or before); 1 after an error, a refused list or settings file, or "
-                       "another load running; 2 when the server cannot be reached.")));
+        baza::toQString(translate("tariffload",
+                                  "Loads without a window and without a display; messages go to "
+                                  "standard error, never to a box. Exit code 0 when both "
+                                  "databases are loaded (now or before); 1 after an error, a "
+                                  "refused list or settings file, or another load running; 2 "
+                                  "when the server cannot be reached."))));
     if (const std::optional<int> done = commandLine.parse(argc, argv))
         return *done;
     tariffload::ListChoice choice;
@@ -52,11 +65,18 @@ int main(int argc, char** argv) {
         choice.dataFile = commandLine.value(QStringLiteral("data")).toStdString();
     choice.sample = commandLine.isSet(QStringLiteral("sample"));
     if (choice.dataFile && choice.sample) {
-        std::fprintf(stderr, "tariffload: --data and --sample exclude each other; give one\n");
+        std::fputs(baza::consoleBytes(
+                       "tariffload: " +
+                       baza::toQString(translate(
+                           "tariffload", "--data and --sample exclude each other; give one")) +
+                       "\n")
+                       .constData(),
+                   stderr);
         return baza::usageExitCode;
     }
     if (commandLine.isSet(QStringLiteral("run"))) {
         QCoreApplication app(argc, argv);
+        baza::installLanguage();
         return tariffload::runCommand(choice, std::cout, std::cerr);
     }
     if (!baza::displayAvailable(programName))
@@ -69,6 +89,7 @@ int main(int argc, char** argv) {
 #endif
 
     QApplication app(argc, argv);
+    baza::installLanguage();
     // The list is read and checked before anything connects, so that a bad
     // file is named even with the server down.
     const auto w = baza::createMainWindow([&choice] {

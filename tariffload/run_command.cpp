@@ -25,7 +25,11 @@ class ConsoleView : public LoaderView {
     void disableDriver() override {}
     void closeWindow() override {}
     void databaseDone(const std::string& database, bool loaded) override {
-        lines += database + (loaded ? ": 2019 tariff loaded\n" : ": 2019 tariff already loaded\n");
+        lines += (loaded ? baza::translate("tariffload", "%1: 2019 tariff loaded")
+                         : baza::translate("tariffload", "%1: 2019 tariff already loaded"))
+                     .arg(database)
+                     .shown() +
+                 "\n";
     }
     std::string lines;
 };

@@ -68,7 +68,9 @@ TariffData TariffData::load(const std::string& path, size_t keep) {
     try {
         return loadFrom(path, keep);
     } catch (const std::bad_alloc&) {
-        throw baza::DbError("Not enough memory to read the tariff data file " + shownText(path));
+        throw baza::DbError(
+            baza::translate("tariffload", "Not enough memory to read the tariff data file %1")
+                .arg(shownText(path)));
     }
 }
 
@@ -77,24 +79,32 @@ TariffData TariffData::loadFrom(const std::string& path, size_t keep) {
     data.path_ = path;
     std::string lastCode;
     data.lastLineEnded_ = readListFile(path, [&](ListRecord&& record) {
-        auto fail = [&](const std::string& what) {
-            throw baza::DbError("Tariff data file " + shownText(path) + ", line " +
-                                std::to_string(record.line) + ": " + what);
+        using baza::translate;
+        auto fail = [&](const baza::OwnText& what) {
+            throw baza::DbError(translate("tariffload", "Tariff data file %1, line %2: %3")
+                                    .arg(shownText(path))
+                                    .arg(record.line)
+                                    .arg(what));
         };
         const std::vector<std::string>& f = record.fields;
         const std::string code = normalisedCode(f[0]);
         if (code.empty())
-            fail("code '" + shownText(f[0]) + "' is not ten digits");
+            fail(translate("tariffload", "code '%1' is not ten digits").arg(shownText(f[0])));
         if (!lastCode.empty() && code <= lastCode)
-            fail("code " + code + " does not follow " + lastCode + " in ascending order");
+            fail(translate("tariffload", "code %1 does not follow %2 in ascending order")
+                     .arg(code)
+                     .arg(lastCode));
         if (!isUnit(f[1]))
-            fail("unit '" + shownText(f[1]) + "' is not three upper-case letters");
+            fail(translate("tariffload", "unit '%1' is not three upper-case letters")
+                     .arg(shownText(f[1])));
         const std::string rate = normalisedRate(f[2]);
         if (rate.empty())
-            fail("rate '" + shownText(f[2]) +
-                 "' is not a number from 0 to 99.99 with at most 2 decimals");
+            fail(translate("tariffload",
+                           "rate '%1' is not a number from 0 to 99.99 with at most 2 decimals")
+                     .arg(shownText(f[2])));
         if (!isVat(f[3]))
-            fail("VAT rate '" + shownText(f[3]) + "' is not a whole number from 0 to 255");
+            fail(translate("tariffload", "VAT rate '%1' is not a whole number from 0 to 255")
+                     .arg(shownText(f[3])));
         lastCode = code;
         ++data.lineCount_;
         data.lastFileLine_ = record.line;
@@ -104,7 +114,8 @@ TariffData TariffData::loadFrom(const std::string& path, size_t keep) {
         }
     });
     if (data.lineCount_ == 0)
-        throw baza::DbError("Tariff data file " + shownText(path) + " holds no tariff lines");
+        throw baza::DbError(baza::translate("tariffload", "Tariff data file %1 holds no tariff lines")
+                                .arg(shownText(path)));
     return data;
 }
 

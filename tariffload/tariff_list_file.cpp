@@ -13,13 +13,19 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-[[noreturn]] void fail(const std::string& path, int line, const std::string& what) {
-    throw baza::DbError("Tariff data file " + shownText(path) + ", line " + std::to_string(line) +
-                        ": " + what);
+using baza::OwnText;
+using baza::translate;
+
+[[noreturn]] void fail(const std::string& path, int line, const OwnText& what) {
+    throw baza::DbError(translate("tariffload", "Tariff data file %1, line %2: %3")
+                            .arg(shownText(path))
+                            .arg(line)
+                            .arg(what));
 }
 
-std::string separatorName(char separator) {
-    return separator == '\t' ? "tabs" : std::string("'") + separator + "'";
+OwnText separatorName(char separator) {
+    return separator == '\t' ? translate("tariffload", "tabs")
+                             : OwnText(std::string("'") + separator + "'");
 }
 
 // The separator of the first line, outside quotes: a tab, else ';', else ','.
@@ -53,7 +59,7 @@ std::vector<std::string> splitFields(const std::string& path, int number, std::s
             ++i;
             for (;;) {
                 if (i >= line.size())
-                    fail(path, number, "a quoted field is not closed");
+                    fail(path, number, translate("tariffload", "a quoted field is not closed"));
                 if (line[i] == '"') {
                     if (i + 1 < line.size() && line[i + 1] == '"') {
                         field += '"';
@@ -67,7 +73,8 @@ std::vector<std::string> splitFields(const std::string& path, int number, std::s
             }
             if (i < line.size() && line[i] != separator)
                 fail(path, number,
-                     "text after the closing quote of field " + std::to_string(fields.size() + 1));
+                     translate("tariffload", "text after the closing quote of field %1")
+                         .arg(fields.size() + 1));
         } else {
             const size_t end = line.find(separator, i);
             field =
@@ -119,7 +126,8 @@ bool readListFile(const std::string& path, const std::function<void(ListRecord&&
         }
         if (pendingEmpty)
             fail(path, pendingEmpty,
-                 "the line is empty; empty lines are left out only at the end of the file");
+                 translate("tariffload", "the line is empty; empty lines are left out only at "
+                                         "the end of the file"));
         if (number == 1)
             separator = findSeparator(line);
         std::vector<std::string> fields = splitFields(path, number, line, separator);
@@ -128,8 +136,9 @@ bool readListFile(const std::string& path, const std::function<void(ListRecord&&
             continue;
         if (fields.size() != 4)
             fail(path, number,
-                 "expected 4 fields separated by " + separatorName(separator) + ", found " +
-                     std::to_string(fields.size()));
+                 translate("tariffload", "expected 4 fields separated by %1, found %2")
+                     .arg(separatorName(separator))
+                     .arg(fields.size()));
         onRecord({number, std::move(fields)});
     }
     return lastLineEnded;

@@ -23,12 +23,16 @@ std::string tariffListPath(const ListChoice& choice, const std::string& folder) 
     if (QFileInfo::exists(QString::fromStdString(path)))
         return path;
     if (choice.sample)
-        throw baza::DbError("The sample tariff list is not there: looked for " + path);
-    throw baza::DbError("No tariff list to load: the official 2019 list is not there (looked for " +
-                        path +
-                        "). Put the official list there, or name a list with --data FILE, "
-                        "or load the generated sample list, which is not the official one, with "
-                        "--sample");
+        throw baza::DbError(
+            baza::translate("tariffload", "The sample tariff list is not there: looked for %1")
+                .arg(path));
+    throw baza::DbError(baza::translate("tariffload",
+                                        "No tariff list to load: the official 2019 list is not "
+                                        "there (looked for %1). Put the official list there, or "
+                                        "name a list with --data FILE, or load the generated "
+                                        "sample list, which is not the official one, with "
+                                        "--sample")
+                            .arg(path));
 }
 
 } // namespace tariffload

@@ -13,16 +13,12 @@ baza::Value part(const baza::Value& code, size_t from, size_t length) {
     return from < code->size() ? code->substr(from, length) : std::string();
 }
 
-// The collation whose rule matchKey() follows, that of the staging column and
-// of the application's tables: it ignores trailing blanks (PAD SPACE) and
-// case, and no other character compares equal to a digit or pads like a
-// blank. Staged codes are ten digits, so case never decides a match.
-const char* const matchedCollation = "cp1251_general_ci";
+// The collation of the staging column (CreateTarifi: cp1251) and of the
+// application's tables. Where `tarifa` compares under it, a join of tarifi and
+// the staging table matches exactly the rows that `where tarifa=:tar` does.
+const char* const stagingCollation = "cp1251_general_ci";
 
-std::string matchKey(const std::string& code) {
-    const size_t end = code.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : code.substr(0, end + 1);
-}
+const char* const newLineText = "тарифа 2019";
 
 } // namespace
 
@@ -33,8 +29,11 @@ TariffMerge::TariffMerge(baza::Connection& connection)
       rowsOfCode_(catalogue::query(connection, "dopolna1")),
       insertLine_(catalogue::statement(connection, "c")),
       firstRowOf2019_(catalogue::query(connection, "q2019")),
-      wholeTarifi_(catalogue::query(connection, "qTarifi")),
-      tarifaCollation_(catalogue::query(connection, "qTarifaCollation")) {}
+      tarifaCollation_(catalogue::query(connection, "qTarifaCollation")),
+      stagedCount_(catalogue::query(connection, "qStagedCount")),
+      indexStaging_(catalogue::statement(connection, "IndexStaging")),
+      updateKnownLines_(catalogue::statement(connection, "UpdateKnownLines")),
+      insertNewLines_(catalogue::statement(connection, "InsertNewLines")) {}
 
 void TariffMerge::run(const ProgressStep& step, StepOrder order) {
     extend();
@@ -54,61 +53,58 @@ bool TariffMerge::walkStarted() {
     return !baza::isMissing(firstRowOf2019_);
 }
 
-bool TariffMerge::codesMatchHere() {
+bool TariffMerge::joinsWithStaging() {
     if (baza::isMissing(tarifaCollation_))
         return false;
-    return tarifaCollation_.field("collation_name") == matchedCollation;
+    return tarifaCollation_.field("collation_name") == stagingCollation;
 }
 
-void TariffMerge::readTarifi() {
-    wholeTarifi_.close();
-    wholeTarifi_.open();
-    rowsByCode_.clear();
-    const int field = wholeTarifi_.fieldIndex("tarifa");
-    for (int row = 0; row < wholeTarifi_.rowCount(); ++row)
-        if (const baza::Value code = wholeTarifi_.value(row, field))
-            rowsByCode_[matchKey(*code)].push_back(row);
-}
-
-// Without an index on `tarifa` every query by code scans the whole table; read
-// once, the rows of each code are found here, and each staged row costs only
-// its writes, the same statements in the same order.
 void TariffMerge::walk(const ProgressStep& step, StepOrder order) {
-    const bool matchedHere = codesMatchHere();
-    if (matchedHere)
-        readTarifi();
+    if (joinsWithStaging())
+        mergeSetBased(step);
+    else
+        walkRowByRow(step, order);
+}
+
+// Two statements for all staged lines: the known ones written over their rows,
+// then the new ones inserted. Run again after a cut, the first writes the same
+// values again and the second adds only what is still missing, so a resumed
+// merge ends as an uninterrupted one. The progress steps, one per staged line,
+// come between the two.
+void TariffMerge::mergeSetBased(const ProgressStep& step) {
+    stagedCount_.close();
+    stagedCount_.open();
+    const int staged = std::stoi(stagedCount_.field("staged").value_or("0"));
+    stagedCount_.close();
+    indexStaging_.execute();
+    updateKnownLines_.execute();
+    if (step)
+        for (int i = 0; i < staged; ++i)
+            step();
+    insertNewLines_.setParam(0, newLineText);
+    insertNewLines_.execute();
+}
+
+// Under a collation whose rule the join would not follow, the server is asked
+// for the rows of each staged code, one code at a time.
+void TariffMerge::walkRowByRow(const ProgressStep& step, StepOrder order) {
     stagedRows_.close();
     stagedRows_.open();
     while (!stagedRows_.eof()) {
-        mergeStagedRow(matchedHere);
+        mergeStagedRow();
         if (order == StepOrder::BeforeMove && step)
             step();
         stagedRows_.next();
         if (order == StepOrder::AfterMove && step)
             step();
     }
-    wholeTarifi_.close();
-    rowsByCode_.clear();
 }
 
-void TariffMerge::mergeStagedRow(bool matchedHere) {
+void TariffMerge::mergeStagedRow() {
     const baza::Value code = stagedRows_.field("tarifa");
     const baza::Value rate = stagedRows_.field("cs");
     const baza::Value unit = stagedRows_.field("em");
     const baza::Value vat = stagedRows_.field("ddv");
-
-    if (matchedHere) {
-        const auto found = code ? rowsByCode_.find(*code) : rowsByCode_.end();
-        if (found == rowsByCode_.end()) {
-            insert(code, rate, unit, vat);
-            return;
-        }
-        for (int row : found->second) {
-            wholeTarifi_.moveTo(row);
-            update(wholeTarifi_, rate, unit, vat);
-        }
-        return;
-    }
 
     rowsOfCode_.close();
     rowsOfCode_.setParam(0, code);
@@ -122,7 +118,6 @@ void TariffMerge::mergeStagedRow(bool matchedHere) {
         rowsOfCode_.next();
     }
 }
-
 void TariffMerge::update(baza::Query& rows, const baza::Value& rate, const baza::Value& unit,
                          const baza::Value& vat) {
     rows.edit();
@@ -140,7 +135,7 @@ void TariffMerge::insert(const baza::Value& code, const baza::Value& rate, const
     insertLine_.setParam(1, part(code, 4, 2));
     insertLine_.setParam(2, part(code, 6, 2));
     insertLine_.setParam(3, part(code, 8, 2));
-    insertLine_.setParam(4, "тарифа 2019");
+    insertLine_.setParam(4, newLineText);
     insertLine_.setParam(5, rate);
     insertLine_.setParam(6, unit);
     insertLine_.setParam(7, code);

@@ -1,6 +1,7 @@
 // Brings `tarifi` of the connection's current database to the 2019 tariff
 // staged in `tarifa2019`: new columns, the 2018 values saved, then every staged
-// line written over the rows of its code or inserted as a new row.
+// line written over the rows of its code or inserted as a new row (set-based
+// where tarifi and the staging table compare codes alike, line by line where not).
 #pragma once
 
 #include <query.h>
@@ -8,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace baza {
@@ -40,28 +40,28 @@ class TariffMerge {
 
   private:
     // The components under their catalogue names.
-    baza::Statement addColumns_;     // c1: y2019, cs2018, em2018
-    baza::Statement save2018Values_; // c2
-    baza::Query stagedRows_;         // dopolna
-    baza::Query rowsOfCode_;         // dopolna1
-    baza::Statement insertLine_;     // c
-    baza::Query firstRowOf2019_;     // q2019
-    baza::Query wholeTarifi_;        // qTarifi
-    baza::Query tarifaCollation_;    // qTarifaCollation
+    baza::Statement addColumns_;       // c1: y2019, cs2018, em2018
+    baza::Statement save2018Values_;   // c2
+    baza::Query stagedRows_;           // dopolna
+    baza::Query rowsOfCode_;           // dopolna1
+    baza::Statement insertLine_;       // c
+    baza::Query firstRowOf2019_;       // q2019
+    baza::Query tarifaCollation_;      // qTarifaCollation
+    baza::Query stagedCount_;          // qStagedCount
+    baza::Statement indexStaging_;     // IndexStaging
+    baza::Statement updateKnownLines_; // UpdateKnownLines
+    baza::Statement insertNewLines_;   // InsertNewLines
 
-    // Can the staged codes be matched here, by the rule of that collation,
-    // instead of by one query on the server per code?
-    bool codesMatchHere();
-    // Reads tarifi once and groups its rows by the code they match.
-    void readTarifi();
-    void mergeStagedRow(bool matchedHere);
+    // Does `tarifa` compare under the staging column's collation, so that the
+    // merge can join the two tables?
+    bool joinsWithStaging();
+    void mergeSetBased(const ProgressStep& step);
+    void walkRowByRow(const ProgressStep& step, StepOrder order);
+    void mergeStagedRow();
     void update(baza::Query& rows, const baza::Value& rate, const baza::Value& unit,
                 const baza::Value& vat);
     void insert(const baza::Value& code, const baza::Value& rate, const baza::Value& unit,
                 const baza::Value& vat);
-
-    // Rows of wholeTarifi_ by the staged code they match, in table order.
-    std::unordered_map<std::string, std::vector<int>> rowsByCode_;
 };
 
 } // namespace tariffload

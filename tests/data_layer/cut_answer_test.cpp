@@ -251,7 +251,7 @@ TEST_F(CutAnswer, ProbesOfTariffloadFailWithALostConnection) {
     namespace c = tariffload::catalogue;
     for (const char* name : {"qBaza1", "s1", "s2", "t1", "t2", "q2019", "qTarifaCollation"})
         expectEveryCutIsAnError(probed(std::string("tariffload probe ") + name, c::lines(name)));
-    expectEveryCutIsAnError(opened("tariffload qTarifi", c::lines("qTarifi")));
+    expectEveryCutIsAnError(opened("tariffload, tarifi whole", {"select *", "from tarifi"}));
     AdminDb admin;
     const baza::Value code = admin.scalar("SELECT tarifa FROM baza.tarifi LIMIT 1");
     ASSERT_TRUE(code);

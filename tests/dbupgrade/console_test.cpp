@@ -95,7 +95,7 @@ TEST_F(CommandLineTest, CheckBeforeAnUpgradeNamesWhatIsToDoAndChangesNothing) {
                     {"baza", 4, "baza\t4\tpending\tizjava_p\talterprofakturi"},
                     {"baza", 6, "baza\t6\tpending\tci1014\tci"},
                     {"baza", 10, "baza\t10\tpending\tol_u\talterupravitel alterol"},
-                    {"baza", 19, "baza\t19\talways\t-\tqStranski qFirmi AlterS"},
+                    {"baza", 19, "baza\t19\talways\t-\tqStranski qFirmi AlterSJoin"},
                     {"baza", 25,
                      "baza\t25\tpending\tqryOperacii\tcmdOperacii cmdOperaciiNalozi cmdNaloziOpis "
                      "InsertOperacii"},

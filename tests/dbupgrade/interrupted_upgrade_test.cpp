@@ -68,7 +68,7 @@ class InterruptedUpgrade : public ::testing::Test {
         admin.exec("GRANT SELECT, UPDATE, INSERT ON test.* TO " + kAccount);
         for (const char* db : {"baza", "baza1"}) {
             admin.exec(std::string("GRANT SELECT, UPDATE, DELETE, DROP, INDEX, CREATE VIEW, SHOW "
-                                   "VIEW ON `") +
+                                   "VIEW, CREATE TEMPORARY TABLES ON `") +
                        db + "`.* TO " + kAccount);
             std::vector<std::string> tables = kNewTables;
             for (auto& row :

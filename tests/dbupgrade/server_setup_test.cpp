@@ -109,6 +109,36 @@ TEST_F(ServerSetup, AccountWithoutProcessPrivilegeIsToldAndUpgrades) {
     EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
 }
 
+// The firm names are rewritten through a temporary table: an account that may
+// not create one in a database is refused before anything changes.
+TEST_F(ServerSetup, AccountWithoutTemporaryTablesIsRefusedBeforeAnything) {
+    dbupgrade::test::loadInstallation(admin);
+    grant("ALL ON baza.*");
+    grant("ALL ON test.*");
+    grant("SHOW DATABASES, PROCESS ON *.*");
+    for (const auto& row : admin.rows("SELECT table_name FROM information_schema.tables WHERE "
+                                      "table_schema='baza1'"))
+        grant("ALL ON `baza1`.`" + *row[0] + "`");
+    grant("CREATE, CREATE VIEW ON baza1.*");
+    const auto before = dbupgrade::test::dumpInstallation(admin);
+    const Outcome run = asAccount({"--run"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("The account '") + kUser +
+                           "'@'localhost' may not create temporary tables in baza1, which this "
+                           "program needs for its work. It needs the CREATE TEMPORARY TABLES "
+                           "privilege (GRANT CREATE TEMPORARY TABLES ON baza1.* TO '" +
+                           kUser + "'@'localhost').\n");
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
+              std::vector<std::string>{});
+    EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.Norma"), Value("4"));
+
+    grant("CREATE TEMPORARY TABLES ON baza1.*");
+    const Outcome granted = asAccount({"--run"});
+    EXPECT_EQ(granted.exitCode, 0) << granted.err;
+    EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
+}
+
 // A step refused by the server names the database, the step and its component.
 TEST_F(ServerSetup, RefusedStepSaysWhere) {
     dbupgrade::test::loadInstallation(admin);
@@ -120,7 +150,7 @@ TEST_F(ServerSetup, RefusedStepSaysWhere) {
                                       "table_schema='baza1'"))
         grant((*row[0] == "sbroj" ? std::string("SELECT, INSERT, UPDATE, DELETE") : "ALL") +
               " ON `baza1`.`" + *row[0] + "`");
-    grant("CREATE, CREATE VIEW ON baza1.*");
+    grant("CREATE, CREATE VIEW, CREATE TEMPORARY TABLES ON baza1.*");
     const Outcome run = asAccount({"--run"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, std::string("baza1, step 16 (AlterSbroj1): ALTER command denied to user '") +

@@ -6,6 +6,8 @@
 #include "test_helpers.h"
 
 #include <captured_reports.h>
+#include <language.h>
+#include <scoped_environment.h>
 #include <persons_grid.h>
 #include <persons_list.h>
 #include <persons_model.h>
@@ -43,11 +45,18 @@ void typeInto(QWidget* target, const QString& text) {
 
 class BusySiteWindowTest : public ::testing::Test {
   protected:
+    // In Macedonian, as the operator sees it.
     void SetUp() override {
+        language = std::make_unique<baza::test::ScopedEnvironment>("LANG", "mk_MK.UTF-8");
+        ASSERT_EQ(baza::installLanguage(), "mk");
         loadPersons(admin);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override {
+        form.reset();
+        language.reset();
+        baza::installLanguage();
+    }
 
     void start() {
         form = std::make_unique<PersonsWindow>(baza::test::scratchSettings());
@@ -93,6 +102,7 @@ class BusySiteWindowTest : public ::testing::Test {
     baza::test::CapturedReports reports;
     QTemporaryDir settingsDir;
     std::unique_ptr<PersonsWindow> form;
+    std::unique_ptr<baza::test::ScopedEnvironment> language;
 };
 
 } // namespace
@@ -187,7 +197,8 @@ TEST_F(BusySiteWindowTest, ConflictAdviceNamesTheMenuCommandsAsTheMenuWordsThem)
 
 // Another session holds lica (a report under LOCK TABLES) for longer than the
 // bound: the save ends after about the bound, names the holder and the person,
-// keeps every change, and "запиши" writes them once the table is free.
+// keeps every change, and "запиши" writes them once the table is free. Keys
+// typed during the wait go nowhere.
 TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNamed) {
     struct Case {
         const char* what;
@@ -208,19 +219,31 @@ TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNa
         baza::test::AdminDb report;
         report.exec("USE baza");
         report.exec(c.lock);
+        // Keys typed while the save waits: into the focused control, into the
+        // first-name field, and a space on "запиши".
+        bool typedDuringTheWait = false;
+        QTimer::singleShot(1000, form.get(), [&] {
+            typedDuringTheWait = true;
+            typeInto(QApplication::focusWidget(), "Изгубено");
+            typeInto(edit(1), "Изгубено");
+            QTest::keyClick(button("Button1"), Qt::Key_Space);
+        });
         const auto started = std::chrono::steady_clock::now();
         save();
         const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(typedDuringTheWait) << "the window answered during the wait";
         const std::string text = reports.only();
         EXPECT_GE(waited, std::chrono::seconds(kLockWaitSeconds) - std::chrono::milliseconds(100));
         EXPECT_LT(waited, std::chrono::seconds(4 * kLockWaitSeconds));
         EXPECT_TRUE(text.starts_with("Табелата lica ја држи друга сесија подолго од 5 s, па "
-                                     "записот запре.\nНова\nСесии на baza:\n  user "
-                                     "'root' from 'localhost', database baza"))
+                                     "записот запре.\nНова\nСесии на baza:\n  корисник "
+                                     "'root' од 'localhost', база baza"))
             << text;
         EXPECT_TRUE(text.ends_with("притиснете „запиши“ повторно.")) << text;
         EXPECT_EQ(grid()->currentIndex().row(), 4) << "the new person, the first change";
         EXPECT_EQ(edit(1)->text(), "Нова");
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_FALSE(edit(i)->text().contains("Изгубено")) << "field " << i;
         EXPECT_EQ(list().unsavedChanges(), 2u);
         report.exec("UNLOCK TABLES");
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"),
@@ -231,6 +254,9 @@ TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNa
         EXPECT_TRUE(reports.empty()) << reports.all().front().text;
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE CONCAT_WS(' ', ime, "
+                               "prezime, mb, `user`, password, status) LIKE '%Изгубено%'"),
+                  "0");
         form.reset();
     }
 }
@@ -253,7 +279,8 @@ TEST_F(BusySiteWindowTest, TextTypedIntoSeveralFieldsIsAllTakenIn) {
 }
 
 // Hundreds of persons: the current row is always shown whole, after the start
-// (the new record at the end), "нов корисник", a save, a refusal and a re-read.
+// (the new record at the end), "нов корисник", a save, a refusal, Refresh and
+// the re-read of one person.
 TEST_F(BusySiteWindowTest, CurrentRowStaysFullyInViewAmongHundreds) {
     admin.exec("INSERT INTO baza.lica (ime, prezime) SELECT CONCAT('Лице', seq), 'Број' FROM "
                "mysql.seq_1_to_400");
@@ -299,4 +326,85 @@ TEST_F(BusySiteWindowTest, CurrentRowStaysFullyInViewAmongHundreds) {
     menuAction("Refresh")->trigger();
     EXPECT_EQ(grid()->currentIndex().row(), last);
     EXPECT_TRUE(currentRowFullyShown()) << "after a refresh";
+
+    grid()->setCurrentIndex(grid()->model()->index(350, 0));
+    grid()->scrollToTop();
+    menuAction(PersonsGrid::rereadPersonCaption())->trigger();
+    EXPECT_EQ(grid()->currentIndex().row(), 350);
+    EXPECT_TRUE(currentRowFullyShown()) << "after reading one person anew";
+}
+
+// A new person typed into the fields and saved; the INSERT is held in a trigger
+// and its session killed. With a namesake already in the table and the row not
+// written, the next click writes the person once, beside the namesake. Written
+// and then changed by another workstation, the next click cannot tell whose row
+// that is: it names the person, makes them current and writes nothing;
+// reading the person anew from the menu shows the table's version.
+TEST_F(BusySiteWindowTest, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
+    struct Case {
+        const char* what;
+        const char* when;
+        bool namesake;
+        const char* meanwhile; // another workstation, after the cut
+    };
+    const Case cases[] = {
+        {"not written, a namesake in the table", "BEFORE", true, nullptr},
+        {"written, then changed elsewhere", "AFTER", false,
+         "UPDATE baza.lica SET status='гостин' WHERE ime='Нова'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadPersons(admin);
+        if (c.namesake)
+            admin.exec("INSERT INTO baza.lica (id, ime, prezime) VALUES (7, 'Нова', 'Личност')");
+        reports.clear();
+        start();
+        edit(1)->setFocus();
+        typeInto(edit(1), "Нова");
+        edit(2)->setFocus();
+        typeInto(edit(2), "Личност");
+        {
+            HeldWrite held(c.when, "INSERT");
+            held.saveKilled([&] { save(); });
+        }
+        ASSERT_EQ(reports.all().size(), 1u);
+        EXPECT_TRUE(reports.all()[0].text.starts_with("Lost connection to MySQL server during query"))
+            << reports.all()[0].text;
+        reports.clear();
+        if (c.meanwhile)
+            admin.exec(c.meanwhile);
+
+        save();
+        if (!c.meanwhile) {
+            EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+            EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова' AND "
+                                   "prezime='Личност' AND status IS NULL"),
+                      "2");
+            EXPECT_EQ(list().rowCount(), static_cast<int>(listedPersons(admin).size()));
+            form.reset();
+            continue;
+        }
+        const std::string text = reports.only();
+        EXPECT_TRUE(text.starts_with("Врската со серверот прекина додека се запишуваше ова ново "
+                                     "лице"))
+            << text;
+        EXPECT_NE(text.find("\nНова Личност\nПромената се чува незапишана."), std::string::npos)
+            << text;
+        EXPECT_EQ(grid()->currentIndex().row(), list().rowCount() - 1);
+        EXPECT_EQ(edit(1)->text(), "Нова");
+        EXPECT_EQ(edit(6)->text(), "") << "the operator's version";
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
+
+        reports.clear();
+        QAction* reread = menuAction(PersonsGrid::rereadPersonCaption());
+        ASSERT_NE(reread, nullptr);
+        reread->trigger();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_EQ(edit(6)->text(), "гостин") << "the table's version";
+        save();
+        EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
+        EXPECT_EQ(list().unsavedChanges(), 0u);
+        form.reset();
+    }
 }

@@ -3,6 +3,7 @@
 #include "test_helpers.h"
 
 #include <persons_list.h>
+#include <scoped_environment.h>
 #include <xvfb_display.h>
 
 #include <gtest/gtest.h>
@@ -195,8 +196,9 @@ TEST(PersonsEditEndToEnd, RefusedSaveThenDiscardChangesSavesTheOthersAndRefreshA
 }
 
 // A report holds lica (LOCK TABLES) while the operator saves a person typed
-// with the keyboard: after the bound the refusal box names the person and the
-// holder, the person stays pending; with no window manager to give the focus
+// with the keyboard: the window answers while the save waits and takes none of
+// the keys typed meanwhile; after the bound the refusal box names the person
+// and the holder, the person stays pending; with no window manager to give the focus
 // back after the box, a second person typed into all six fields is kept whole;
 // once the table is free one press of "запиши" writes both, each once.
 TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
@@ -207,6 +209,8 @@ TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
     loadPersons(admin);
     const std::string display = x.display();
 
+    // In Macedonian, as the operator reads the box.
+    const baza::test::ScopedEnvironment language("LANG", "mk_MK.UTF-8");
     const pid_t program = spawn({std::string(BAZA_BIN_DIR) + "/personsedit"}, display);
     const std::string window = x.waitForWindow("ЛИЦА", 20);
     ASSERT_FALSE(window.empty());
@@ -227,8 +231,18 @@ TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
     baza::test::AdminDb report;
     report.exec("USE baza");
     report.exec("LOCK TABLES lica READ");
+    // The save is seen waiting for the table.
+    auto saveWaits = [&] {
+        return admin.scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE "
+                            "state LIKE 'Waiting for table%'") != "0";
+    };
     const auto started = std::chrono::steady_clock::now();
     click(181, 260); // "запиши"
+    // Typed while the save waits: back to the status field, a word, a space.
+    EXPECT_TRUE(waitFor(saveWaits, personsedit::kLockWaitSeconds));
+    key("shift+Tab");
+    type("Zlo");
+    key("space");
     const std::string refusal = x.waitForWindow("^personsedit$", 4 * personsedit::kLockWaitSeconds);
     const auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(refusal.empty()) << "the refusal box";
@@ -237,6 +251,7 @@ TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn before the shot
     EXPECT_EQ(x.run("import -window root '" + screenshotPath("personsedit-lock-wait.png") + "'"),
               0);
+    EXPECT_TRUE(visible(x, "^personsedit$")) << "the space typed during the wait left the box up";
     key("Return");
     EXPECT_TRUE(waitFor([&] { return !visible(x, "^personsedit$"); }, 5));
     report.exec("UNLOCK TABLES");
@@ -250,10 +265,25 @@ TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
         if (i + 1 < std::size(fields))
             key("Return");
     }
+    // The report holds the table again, for less than the bound this time: the
+    // save goes through once it ends, and the keys typed while it waited (back
+    // to the status field, a word) land nowhere, not in the person the window
+    // shows after the save.
+    report.exec("LOCK TABLES lica READ");
     click(181, 260);
+    EXPECT_TRUE(waitFor(saveWaits, personsedit::kLockWaitSeconds));
+    key("shift+Tab");
+    type("Zlo");
+    report.exec("UNLOCK TABLES");
     EXPECT_TRUE(waitFor([&] { return count("ime IN ('Prvo','Vtoro')") == "2"; }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(181, 260); // writes whatever the fields took in
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     stop(program);
-    EXPECT_EQ(count("ime='Prvo' AND prezime='Lice' AND mb IS NULL"), "1");
+    EXPECT_EQ(count("ime='Prvo' AND prezime='Lice' AND mb IS NULL AND status IS NULL"), "1")
+        << "nothing typed during the wait landed";
+    EXPECT_EQ(count("CONCAT_WS(' ', ime, prezime, mb, `user`, password, status) LIKE '%Zlo%'"),
+              "0");
     EXPECT_EQ(count("ime='Vtoro' AND prezime='Lice' AND mb='1501990450011' AND `user`='vtoro' AND "
                     "password='Pw-2' AND status='operator'"),
               "1");

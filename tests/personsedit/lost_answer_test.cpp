@@ -5,13 +5,12 @@
 #include "test_helpers.h"
 
 #include <db_error.h>
+#include <persons_grid.h>
 #include <persons_list.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 using namespace personsedit;
 using namespace personsedit::test;
@@ -21,58 +20,6 @@ namespace {
 
 constexpr int kIme = 0, kPrezime = 1, kStatus = 5;
 constexpr const char* kLostAnswer = "Lost connection to MySQL server during query";
-
-// A trigger on lica that waits for a lock the test holds, so that the writing
-// session sits inside its statement (after the row is written for AFTER, before
-// it for BEFORE) until it is killed.
-class HeldWrite {
-  public:
-    HeldWrite(const std::string& when, const std::string& event) {
-        admin_.exec("CREATE TRIGGER baza.lica_held " + when + " " + event +
-                    " ON baza.lica FOR EACH ROW SET @held = GET_LOCK('lica-held', 60)");
-        holder_.exec("DO GET_LOCK('lica-held', 0)");
-    }
-    ~HeldWrite() { release(); }
-
-    // Runs the save while another session kills the session held in the
-    // trigger; returns the save's error.
-    std::string saveKilled(PersonsList& list) {
-        bool killed = false;
-        std::thread killer([&] {
-            baza::test::AdminDb killing;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (std::chrono::steady_clock::now() < deadline) {
-                const Value id = killing.scalar("SELECT id FROM information_schema.processlist "
-                                                "WHERE state='User lock' AND info LIKE "
-                                                "'%lica-held%'");
-                if (id) {
-                    killing.exec("KILL " + *id);
-                    killed = true;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-        const std::string error = errorOf([&] { list.save(); });
-        killer.join();
-        EXPECT_TRUE(killed) << "the write reached the trigger";
-        release();
-        return error;
-    }
-
-  private:
-    void release() {
-        if (released_)
-            return;
-        released_ = true;
-        admin_.exec("DROP TRIGGER IF EXISTS baza.lica_held");
-        holder_.exec("DO RELEASE_LOCK('lica-held')");
-    }
-
-    baza::test::AdminDb admin_;
-    baza::test::AdminDb holder_;
-    bool released_ = false;
-};
 
 std::string count(baza::test::AdminDb& admin, const std::string& where) {
     return admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE " + where).value_or("?");
@@ -121,7 +68,7 @@ TEST(LostAnswer, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
         list.setFieldText(list.currentRow(), kPrezime, "Личност");
         {
             HeldWrite held(c.when, "INSERT");
-            EXPECT_EQ(held.saveKilled(list), kLostAnswer);
+            EXPECT_EQ(held.saveKilled([&] { list.save(); }), kLostAnswer);
         }
         ASSERT_EQ(count(admin, kOurs), c.afterCut) << "the cut came where the case says";
 
@@ -167,7 +114,7 @@ TEST(LostAnswer, NewPersonChangedElsewhereAfterALostAnswerIsNotWrittenAgain) {
     list.setFieldText(0, kStatus, "шеф");
     {
         HeldWrite held("AFTER", "INSERT");
-        EXPECT_EQ(held.saveKilled(list), kLostAnswer);
+        EXPECT_EQ(held.saveKilled([&] { list.save(); }), kLostAnswer);
     }
     const Value id = admin.scalar("SELECT id FROM baza.lica WHERE ime='Нова'");
     ASSERT_TRUE(id);
@@ -176,7 +123,8 @@ TEST(LostAnswer, NewPersonChangedElsewhereAfterALostAnswerIsNotWrittenAgain) {
     const std::string refusal = errorOf([&] { list.save(); });
     EXPECT_NE(refusal.find("\nНова Личност\n"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("(" + *id + ")"), std::string::npos) << refusal;
-    EXPECT_NE(refusal.find("„Освежи го само ова лице“"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(PersonsGrid::rereadPersonCaption().toStdString()), std::string::npos)
+        << refusal;
     EXPECT_EQ(list.value(list.currentRow(), kIme), "Нова");
     EXPECT_TRUE(list.currentIsRefused());
     EXPECT_EQ(list.unsavedChanges(), 2u) << "the new person and Марија's status, both kept";
@@ -238,13 +186,13 @@ TEST(LostAnswer, ChangeOrDeleteWhoseAnswerIsLostIsDoneOnce) {
         c.change(list);
         {
             HeldWrite held("AFTER", c.event);
-            EXPECT_EQ(held.saveKilled(list), kLostAnswer);
+            EXPECT_EQ(held.saveKilled([&] { list.save(); }), kLostAnswer);
         }
         if (c.meanwhile)
             admin.exec(c.meanwhile);
         const std::string second = errorOf([&] { list.save(); });
         if (c.refusedAs) {
-            EXPECT_EQ(second, changedElsewhereText("Горан", "Стојановски")) << second;
+            EXPECT_EQ(second, changedElsewhereText("Горан", "Стојановски").shown()) << second;
             EXPECT_EQ(list.value(list.currentRow(), kPrezime), "Стојановски");
             EXPECT_EQ(list.unsavedChanges(), 1u);
         } else {
@@ -255,4 +203,25 @@ TEST(LostAnswer, ChangeOrDeleteWhoseAnswerIsLostIsDoneOnce) {
         EXPECT_EQ(*admin.scalar("SELECT COUNT(*) FROM baza.lica"),
                   std::to_string(std::stoi(before) - (std::string(c.event) == "DELETE")));
     }
+}
+
+// The id a new person claimed is taken by another workstation before the
+// person is written (the first save refused the person for a value): the next
+// save claims the next free id, and the other person's row stays theirs.
+TEST(LostAnswer, ClaimedIdTakenMeanwhileIsClaimedAnew) {
+    baza::test::AdminDb admin;
+    loadPersons(admin);
+    PersonsList list(baza::test::scratchSettings());
+    list.openAndStartNew();
+    list.setFieldText(list.currentRow(), kIme, "Нова");
+    list.setFieldText(list.currentRow(), kStatus, "оператор на царинската служба");
+    EXPECT_NE(errorOf([&] { list.save(); }), "") << "too long a status";
+    admin.exec("INSERT INTO baza.lica (ime) VALUES ('Друга')");
+    const Value taken = admin.scalar("SELECT id FROM baza.lica WHERE ime='Друга'");
+    ASSERT_EQ(taken, "7") << "the id the new person had claimed";
+
+    list.setFieldText(list.currentRow(), kStatus, "оператор");
+    EXPECT_EQ(errorOf([&] { list.save(); }), "");
+    EXPECT_EQ(admin.rows("SELECT id, ime, status FROM baza.lica WHERE id>6 ORDER BY id"),
+              (Rows{{"7", "Друга", {}}, {"8", "Нова", "оператор"}}));
 }

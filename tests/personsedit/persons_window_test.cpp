@@ -476,7 +476,7 @@ TEST_F(PersonsWindowTest, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     admin.exec("UPDATE baza.lica SET status='шеф' WHERE id=4");
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
-    EXPECT_EQ(reports.only(), changedElsewhereText("Горан", "Стојановски"));
+    EXPECT_EQ(reports.only(), changedElsewhereText("Горан", "Стојановски").shown());
     EXPECT_EQ(grid()->currentIndex().row(), 1);
     EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
     EXPECT_EQ(list().unsavedChanges(), 1u);
@@ -828,7 +828,7 @@ TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherCha
         typeText("шеф");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::mouseClick(button("Button1"), Qt::LeftButton);
-        EXPECT_EQ(reports.only(), changedElsewhereText("МаријаБ", "Петровска"));
+        EXPECT_EQ(reports.only(), changedElsewhereText("МаријаБ", "Петровска").shown());
         EXPECT_EQ(grid()->currentIndex().row(), 0) << "her row is the current one";
         const QModelIndexList highlighted = grid()->selectionModel()->selectedRows();
         ASSERT_EQ(highlighted.size(), 1);

@@ -2,6 +2,8 @@
 
 #include <db_error.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -63,6 +65,48 @@ std::vector<std::string> sentOnBaza(baza::test::AdminDb& admin, const std::funct
     for (const auto& row : admin.rows(log))
         sent.push_back(row[0].value_or(""));
     return sent;
+}
+
+HeldWrite::HeldWrite(const std::string& when, const std::string& event) {
+    admin_.exec("CREATE TRIGGER baza.lica_held " + when + " " + event +
+                " ON baza.lica FOR EACH ROW SET @held = GET_LOCK('lica-held', 60)");
+    holder_.exec("DO GET_LOCK('lica-held', 0)");
+}
+
+HeldWrite::~HeldWrite() {
+    release();
+}
+
+std::string HeldWrite::saveKilled(const std::function<void()>& save) {
+    bool killed = false;
+    std::thread killer([&] {
+        baza::test::AdminDb killing;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const baza::Value id =
+                killing.scalar("SELECT id FROM information_schema.processlist WHERE state='User "
+                               "lock' AND info LIKE '%lica-held%'");
+            if (id) {
+                killing.exec("KILL " + *id);
+                killed = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const std::string error = errorOf(save);
+    killer.join();
+    EXPECT_TRUE(killed) << "the write reached the trigger";
+    release();
+    return error;
+}
+
+void HeldWrite::release() {
+    if (released_)
+        return;
+    released_ = true;
+    admin_.exec("DROP TRIGGER IF EXISTS baza.lica_held");
+    holder_.exec("DO RELEASE_LOCK('lica-held')");
 }
 
 std::string errorOf(const std::function<void()>& action) {

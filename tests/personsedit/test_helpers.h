@@ -32,6 +32,31 @@ std::vector<std::string> sessionsOnBaza(baza::test::AdminDb& admin, size_t count
 // log has it: the texts of queries and of prepared statements executed.
 std::vector<std::string> sentOnBaza(baza::test::AdminDb& admin, const std::function<void()>& run);
 
+// A trigger on lica that waits for a lock the test holds, so that the writing
+// session sits inside its statement (after the row is written for AFTER,
+// before it for BEFORE) until it is killed.
+class HeldWrite {
+  public:
+    // `when` is BEFORE or AFTER, `event` INSERT, UPDATE or DELETE.
+    HeldWrite(const std::string& when, const std::string& event);
+    ~HeldWrite();
+    HeldWrite(const HeldWrite&) = delete;
+    HeldWrite& operator=(const HeldWrite&) = delete;
+
+    // Runs `save` while another session kills the session held in the
+    // trigger; returns the save's error (its DbError's message, or "" when it
+    // raised none, as does a save that reports its error itself). The trigger
+    // is gone afterwards.
+    std::string saveKilled(const std::function<void()>& save);
+
+  private:
+    void release();
+
+    baza::test::AdminDb admin_;
+    baza::test::AdminDb holder_;
+    bool released_ = false;
+};
+
 // The message of the DbError that `action` raises; "" when it raises none.
 std::string errorOf(const std::function<void()>& action);
 

@@ -89,7 +89,7 @@ TEST(TwoLists, SecondSaveIsRefusedWhenTheFirstChangedTheSamePerson) {
         b.newPerson();
         b.setFieldText(b.currentRow(), kPrezime, "Нов");
         EXPECT_EQ(errorOf([&] { b.save(); }),
-                  c.refused ? changedElsewhereText("Горан", "Стојановски") : "")
+                  c.refused ? changedElsewhereText("Горан", "Стојановски").shown() : "")
             << "the refusal names the person as the second list showed it";
         EXPECT_EQ(admin.rows("SELECT prezime, status FROM baza.lica WHERE id=4"), c.id4After)
             << "nothing of the first save is lost";
@@ -213,7 +213,7 @@ TEST(TwoLists, RefusedPersonIsNamedMadeCurrentAndOnlyHerChangeIsDropped) {
             set(b, "goran", kStatus, "гостин");
             set(b, "ljubica", kStatus, "шеф");
             EXPECT_EQ(errorOf([&] { b.save(); }),
-                      refusalText(kChangedElsewhereMessage, c.namedAs, kChangedElsewhereAdvice));
+                      refusalText(changedElsewhereMessage(), c.namedAs, changedElsewhereAdvice()).shown());
             EXPECT_EQ(writes(admin), std::nullopt) << "nothing after the refused change is written";
             EXPECT_EQ(b.unsavedChanges(), 3u);
             ASSERT_TRUE(b.currentIsRefused());

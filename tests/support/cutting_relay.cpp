@@ -145,6 +145,11 @@ void CuttingRelay::waitUntilClientsClosed(std::chrono::milliseconds limit) {
                                  " connection(s) open");
 }
 
+void CuttingRelay::delayCommands(std::chrono::microseconds delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
+}
+
 void CuttingRelay::loop() {
     std::vector<std::unique_ptr<Pair>> pairs;
     for (;;) {
@@ -219,8 +224,10 @@ void CuttingRelay::loop() {
                     break;
                 const auto* packet = reinterpret_cast<const unsigned char*>(p.fromClient.data());
                 bool cutBefore = false;
+                std::chrono::microseconds delay{0};
                 if (packet[3] == 0 && size > 4 && awaitsAnswer(packet[4])) {
                     std::lock_guard lock(mutex_);
+                    delay = delay_;
                     ++commands_;
                     answerPackets_.push_back(0);
                     p.answering = commands_;
@@ -234,6 +241,8 @@ void CuttingRelay::loop() {
                         }
                     }
                 }
+                if (delay.count() > 0)
+                    std::this_thread::sleep_for(delay);
                 if (cutBefore || !sendAll(p.server, p.fromClient.data(), size)) {
                     p.close();
                     break;

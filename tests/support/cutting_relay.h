@@ -49,6 +49,9 @@ class CuttingRelay {
     void cutAt(int k, Cut how, Scope scope = Scope::Connection, int answerPackets = 0);
     // Whether the command of the cut asked for was reached.
     bool hasCut() const;
+    // Holds every command back for `delay` before it goes on to the server, as
+    // a network with that round trip would (for benchmarks; 0 by default).
+    void delayCommands(std::chrono::microseconds delay);
 
     // After the program exited: waits until the relay has read every
     // connection it accepted to its end (the client closed it, or the cut
@@ -73,6 +76,7 @@ class CuttingRelay {
     Cut how_ = Cut::BeforeServer;
     Scope scope_ = Scope::Connection;
     int cutAnswerPackets_ = 0;
+    std::chrono::microseconds delay_{0};
     bool cut_ = false;
     int openConnections_ = 0;
     // Passes of the loop that found no connection open and none waiting.

@@ -42,9 +42,7 @@ const std::vector<TextCase> textCases = {
       "y2015, y2016, y2017, y2018, y2019, vaziod, vazido)",
       "values (:t1, :t2, :t3, :t4, :op, :st, :e, :tar, :ddv_, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
       "0, 1, '2019-01-01', '2019-12-31')"}},
-    // The merge's own reads: tarifi whole, the collation of `tarifa`, a row
-    // already merged.
-    {"qTarifi", {"select *", "from tarifi"}},
+    // The merge's own reads: the collation of `tarifa`, a row already merged.
     {"qTarifaCollation",
      {"SELECT collation_name", "FROM information_schema.columns",
       "WHERE table_schema=DATABASE() AND table_name='tarifi' AND column_name='tarifa'"}},

@@ -426,16 +426,28 @@ TEST(Driver, RunsBothDatabasesInOneOrderInsideTheLock) {
     for (const std::string& text : sent) {
         if (text.rfind("INSERT INTO `tarifa2019` VALUES", 0) == 0)
             names.push_back("InsertTarifi");
+        else if (text.rfind(baza::joinLines(catalogue::lines("InsertNewLines")).substr(0, 200),
+                            0) == 0)
+            names.push_back("InsertNewLines");
         else if (text.find("_LOCK('baza-tools.tariffload'") != std::string::npos)
             names.push_back(text.substr(7, text.find('(') - 7));
         for (const char* name : {"qBaza1", "s1", "t1", "s2", "t2", "drop", "CreateTarifi", "c1",
-                                 "c2", "dopolna", "q2019", "qTarifi", "qTarifaCollation"})
+                                 "c2", "dopolna", "q2019", "qTarifaCollation", "qStagedCount",
+                                 "IndexStaging", "UpdateKnownLines"})
             if (text == loggedText(name))
                 names.push_back(name);
     }
-    const std::vector<std::string> run = {"drop",    "CreateTarifi", "InsertTarifi",
-                                          "c1",      "c2",           "qTarifaCollation",
-                                          "qTarifi", "dopolna",      "drop"};
+    const std::vector<std::string> run = {"drop",
+                                          "CreateTarifi",
+                                          "InsertTarifi",
+                                          "c1",
+                                          "c2",
+                                          "qTarifaCollation",
+                                          "qStagedCount",
+                                          "IndexStaging",
+                                          "UpdateKnownLines",
+                                          "InsertNewLines",
+                                          "drop"};
     std::vector<std::string> expected = {"GET_LOCK", "qBaza1", "s1"};
     expected.insert(expected.end(), run.begin(), run.end());
     expected.push_back("s2");

@@ -254,9 +254,10 @@ MergeOutcome mergeInto(baza::test::AdminDb& admin, const TarifiShape& shape) {
     return out;
 }
 
-// Row for row, `id` included, and write for write in the same order: the merge
-// gives the same result whether or not tarifi has its index, and the same as
-// the merge that asks the server for the rows of each code.
+// Row for row, `id` included: the set-based merge gives the same result
+// whether or not tarifi has its index, and the same as the merge that asks the
+// server for the rows of each code (write for write in the same order with and
+// without the index).
 TEST(Merge, WithoutTheIndexEqualsWithItAndTheQueryByCode) {
     baza::test::AdminDb admin;
     const TarifiShape reference{"by code, with the index", true, "cp1251_bin"};
@@ -284,7 +285,13 @@ TEST(Merge, WithoutTheIndexEqualsWithItAndTheQueryByCode) {
         SCOPED_TRACE(shape.name);
         const MergeOutcome got = mergeInto(admin, shape);
         EXPECT_EQ(got.rows, expected.rows);
-        EXPECT_EQ(got.writes, expected.writes);
+        if (std::string(shape.collation) == "cp1251_bin")
+            EXPECT_EQ(got.writes, expected.writes);
+        else { // set-based: the known lines in one statement, the new ones in another
+            ASSERT_EQ(got.writes.size(), 2u);
+            EXPECT_EQ(got.writes[0], baza::joinLines(catalogue::lines("UpdateKnownLines")));
+            EXPECT_EQ(got.writes[1].rfind(catalogue::lines("InsertNewLines")[0], 0), 0u);
+        }
     }
 }
 
