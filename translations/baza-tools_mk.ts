@@ -214,7 +214,7 @@
     </message>
     <message>
         <source>Appends the record of this run to FILE instead of the program&apos;s monthly log file.</source>
-        <translation>Го додава записот за ова извршување во FILE наместо во месечната датотека-дневник на програмот.</translation>
+        <translation>Го додава записот за ова извршување во FILE наместо во месечната датотека-дневник на програмата.</translation>
     </message>
     <message>
         <source>The server asked for a sign-in plugin that the programs do not use (%1); nothing was sent.</source>
