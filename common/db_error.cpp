@@ -8,6 +8,24 @@
 
 namespace baza {
 
+ClientTrouble clientTroubleOf(unsigned code) {
+    switch (code) {
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_UNKNOWN_HOST:
+        return ClientTrouble::Unreachable;
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+        return ClientTrouble::Lost;
+    case 1045: // ER_ACCESS_DENIED_ERROR: "Access denied for user ..."
+    case 1698: // ER_ACCESS_DENIED_NO_PASSWORD_ERROR
+        return ClientTrouble::Refused;
+    default:
+        return ClientTrouble::None;
+    }
+}
+
 std::string classicClientText(unsigned code, const std::string& text) {
     if (code == CR_SERVER_GONE_ERROR)
         return "MySQL server has gone away";

@@ -40,6 +40,12 @@ constexpr unsigned kLockWaitTimeout = 1205;
 constexpr unsigned kDuplicateKey = 1062;
 } // namespace server_error
 
+// The client errors that an operator meets: the server cannot be reached, the
+// connection was lost or the server went away, the account or its password
+// was refused.
+enum class ClientTrouble { None, Unreachable, Lost, Refused };
+ClientTrouble clientTroubleOf(unsigned code);
+
 // The text of a client or server error as UTF-8, a client error in the words
 // operators know from the MySQL client (Connector/C leaves "MySQL" out of the
 // connect and lost-connection texts).

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
 
 namespace baza {
 namespace {
@@ -19,6 +20,11 @@ namespace {
 Reporter& customReporter() {
     static Reporter reporter;
     return reporter;
+}
+
+ClientErrorAdvice& clientErrorAdvice() {
+    static ClientErrorAdvice advice;
+    return advice;
 }
 
 void show(const std::string& title, const std::string& text) {
@@ -86,8 +92,29 @@ std::string programTitle() {
     return "baza-tools";
 }
 
+void setClientErrorAdvice(ClientErrorAdvice advice) {
+    clientErrorAdvice() = std::move(advice);
+}
+
+std::string adviceFor(const std::exception& error) {
+    const auto* dbError = dynamic_cast<const DbError*>(&error);
+    if (!dbError || !clientErrorAdvice())
+        return {};
+    const ClientTrouble trouble = clientTroubleOf(dbError->code());
+    if (trouble == ClientTrouble::None)
+        return {};
+    return clientErrorAdvice()(trouble).shown();
+}
+
+std::string shownError(const std::exception& error) {
+    std::string text = withClosingDot(error.what());
+    if (const std::string advice = adviceFor(error); !advice.empty())
+        text += "\n" + advice;
+    return text;
+}
+
 void reportError(const std::exception& error) {
-    show(programTitle(), withClosingDot(error.what()));
+    show(programTitle(), shownError(error));
 }
 
 void reportHandlerError(const std::exception* error) noexcept {
@@ -107,8 +134,11 @@ void reportHandlerError(const std::exception* error) noexcept {
 void reportStartupError(const std::exception& error) {
     const auto address =
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
-    const std::string text =
+    std::string text =
         applicationErrorText(classNameOf(error), moduleFileName(), address, error.what());
+    // The box's form stays as it is; our line of advice follows it.
+    if (const std::string advice = adviceFor(error); !advice.empty())
+        text += advice + "\r\n";
     // Also on standard error, so that logs and scripts of an unattended run see it.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) || customReporter()) {
         QString line = QString::fromStdString(text);

@@ -2,6 +2,8 @@
 // OK button. Tests install their own reporter to capture the text instead.
 #pragma once
 
+#include "db_error.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -27,6 +29,19 @@ std::string applicationErrorText(const std::string& className, const std::string
 // of its error boxes, the same without an extension.
 std::string moduleFileName();
 std::string programTitle();
+
+// The line of ours that follows the client's own message when an operator meets
+// one of its errors (see ClientTrouble): what it means and what to do. Each
+// program says what becomes of its work; without one, nothing is added.
+using ClientErrorAdvice = std::function<OwnText(ClientTrouble trouble)>;
+void setClientErrorAdvice(ClientErrorAdvice advice);
+
+// The advice for `error`, empty when there is none.
+std::string adviceFor(const std::exception& error);
+
+// An error's message as the operator reads it: with its closing "." and, for a
+// client error, the line of advice after it.
+std::string shownError(const std::exception& error);
 
 // An error that ended an event handler: box titled with the program's name.
 void reportError(const std::exception& error);

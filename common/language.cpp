@@ -9,14 +9,32 @@
 #include <QTranslator>
 
 #include <memory>
+#include <utility>
 
 namespace baza {
 namespace {
 
+// Qt's plural rule for Macedonian takes every number ending in 1 as singular;
+// the language's own takes 11 (111, 211 ...) as plural: "11 промени".
+class OurTranslator : public QTranslator {
+  public:
+    explicit OurTranslator(QString language) : language_(std::move(language)) {}
+
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        if (language_ == QLatin1String("mk") && n >= 0 && n % 100 == 11)
+            n = 5; // a number of the plural form; the caller fills %n with its own
+        return QTranslator::translate(context, source, disambiguation, n);
+    }
+
+  private:
+    QString language_;
+};
+
 // Our texts and Qt's own, for the current language; empty for English.
 struct Loaded {
     QString language = QStringLiteral("en");
-    std::unique_ptr<QTranslator> ours;
+    std::unique_ptr<OurTranslator> ours;
     std::unique_ptr<QTranslator> qts;
 };
 
@@ -110,7 +128,7 @@ QString installLanguage() {
         state.language = language;
         if (language != QLatin1String("en")) {
             state.qts = qtTranslator(language);
-            state.ours = std::make_unique<QTranslator>();
+            state.ours = std::make_unique<OurTranslator>(language);
             if (!state.ours->load(ourFile(language)))
                 state.ours.reset();
         }
@@ -138,7 +156,8 @@ QString translated(const char* context, const char* source, const char* disambig
     if (QCoreApplication::instance())
         return QCoreApplication::translate(context, source, disambiguation, n);
     QString text;
-    for (const auto* translator : {loaded().ours.get(), loaded().qts.get()})
+    const QTranslator* const translators[] = {loaded().ours.get(), loaded().qts.get()};
+    for (const QTranslator* translator : translators)
         if (translator && text.isEmpty())
             text = translator->translate(context, source, disambiguation, n);
     if (text.isEmpty())

@@ -335,7 +335,7 @@ std::string Query::cp1251Column(int field) const {
 Value Query::cp1251Param(int field, const Value& value) const {
     if (!value)
         return std::nullopt;
-    return utf8ToCp1251(*value, "Field '" + fields_[field].name + "'");
+    return utf8ToCp1251(*value, translate("baza", "Field '%1'").arg(fields_[field].name).shown());
 }
 
 std::string Query::whereRow(const std::vector<Value>& original, const std::vector<int>& exact,
@@ -374,7 +374,8 @@ bool Query::rowExists(const std::vector<Value>& original) {
 }
 
 void Query::refuseChanged() const {
-    throw RowChangedError(name() + ": The record was changed by another user");
+    throw RowChangedError(name() + ": " +
+                          translate("baza", "The record was changed by another user").shown());
 }
 
 unsigned long long Query::send(const std::string& sql, const std::vector<Value>& params, Row& row,
@@ -411,7 +412,7 @@ std::string Query::nextFreeKey(int key) {
             utf8ToCp1251(tableName(), name()),
         {utf8ToCp1251(field.database, name()), utf8ToCp1251(field.table, name())});
     if (found.empty() || !found.front().at(0))
-        fail("Cannot apply updates: no free key for a new record");
+        fail(translate("baza", "Cannot apply updates: no free key for a new record"));
     return *found.front().at(0);
 }
 
@@ -585,7 +586,9 @@ void Query::settleClaimedInsert(Row& row, int key) {
         row.inFlight.reset();
         return;
     }
-    const std::string message = name() + ": Whether the new record was written cannot be told";
+    const std::string message =
+        name() + ": " +
+        translate("baza", "Whether the new record was written cannot be told").shown();
     if (keyHeld(key, claimed))
         throw UncertainWriteError(message, UncertainWriteError::Reason::KeyTaken, *claimed);
     const std::optional<unsigned long long> counter = autoIncrementCounter();
@@ -604,7 +607,8 @@ void Query::settleInFlight(Row& row) {
     // Until the lost session has ended, what it was writing may still land.
     if (!lostSessionEnded(sent.session))
         throw UncertainWriteError(
-            name() + ": Whether the record was written cannot be told yet",
+            name() + ": " +
+                translate("baza", "Whether the record was written cannot be told yet").shown(),
             UncertainWriteError::Reason::StillRunning,
             key >= 0 && sent.change == Change::Insert ? sent.values[key].value_or("") : "");
     if (sent.change == Change::Insert && key >= 0 && sent.values[key] && !sent.original[key]) {

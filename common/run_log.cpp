@@ -1,5 +1,6 @@
 #include "run_log.h"
 
+#include "own_text.h"
 #include "statement.h"
 
 #include <chrono>
@@ -68,8 +69,11 @@ void fail(Record& r, const std::string& why) {
         return;
     r.failed = true;
     if (r.warn)
-        r.warn("The run's log " + r.path + " cannot be written (" + why +
-               "); the run goes on without it.");
+        r.warn(translate("baza", "The run's log %1 cannot be written (%2); the run goes on "
+                                 "without it.")
+                   .arg(r.path)
+                   .arg(why)
+                   .shown());
 }
 
 void writeLine(const std::string& text) {
@@ -90,7 +94,7 @@ void writeLine(const std::string& text) {
     } while (from != std::string::npos && from < text.size());
     r->out.flush();
     if (!r->out)
-        fail(*r, "a write failed");
+        fail(*r, translate("baza", "a write failed").shown());
 }
 
 std::string seconds(double s) {
@@ -157,7 +161,7 @@ void start(const std::string& program, const std::string& version, const std::st
         fs::create_directories(parent, ec);
     r->out.open(r->path, std::ios::app | std::ios::binary);
     if (!r->out)
-        fail(*r, ec ? ec.message() : "it cannot be opened for appending");
+        fail(*r, ec ? ec.message() : translate("baza", "it cannot be opened for appending").shown());
     record() = std::move(r);
     if (!record()->failed)
         setStatementRecorder(&recordStatement);

@@ -1,5 +1,6 @@
 #include "console_commands.h"
 
+#include "connection_advice.h"
 #include "release.h"
 #include "upgrade_progress.h"
 #include "upgrade_check.h"
@@ -17,6 +18,7 @@ namespace dbupgrade {
 
 int checkCommand(std::ostream& out, std::ostream& err) {
     try {
+        useConnectionAdvice();
         UpgradeSession session;
         baza::requireSeesEveryDatabase(session.mainConnection());
         const CheckReport report = checkUpgrade(session.components());
@@ -24,7 +26,7 @@ int checkCommand(std::ostream& out, std::ostream& err) {
         err << openApplicationReport(session).shown() << std::flush;
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
-        err << baza::withClosingDot(error.what()) << std::endl;
+        err << baza::shownError(error) << std::endl;
         return 2;
     }
 }
@@ -52,6 +54,7 @@ class StepLines : public SequenceObserver {
 
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
+        useConnectionAdvice();
         UpgradeSession session;
         UpgradeRun run(session, files,
                        [&](const std::string& notice) { err << notice << std::endl; });
@@ -78,7 +81,7 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
         return 0;
     } catch (const std::exception& error) {
         out << std::flush;
-        err << baza::withClosingDot(error.what()) << std::endl;
+        err << baza::shownError(error) << std::endl;
         return 1;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "upgrade_sequence.h"
 
+#include <own_text.h>
+
 #include <cstdio>
 
 namespace dbupgrade {
@@ -15,8 +17,13 @@ std::string stepLine(const std::string& database, int position, std::string_view
                      double seconds, int ran) {
     char time[32];
     std::snprintf(time, sizeof time, "%.2f s", seconds);
-    return database + ", step " + std::to_string(position) + " (" + std::string(component) +
-           "): " + (ran == 0 ? "in place, " : "") + time;
+    return (ran == 0 ? baza::translate("dbupgrade", "%1, step %2 (%3): in place, %4")
+                     : baza::translate("dbupgrade", "%1, step %2 (%3): %4"))
+        .arg(database)
+        .arg(position)
+        .arg(std::string(component))
+        .arg(time)
+        .shown();
 }
 
 } // namespace dbupgrade

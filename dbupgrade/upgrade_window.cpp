@@ -1,5 +1,6 @@
 #include "upgrade_window.h"
 
+#include "connection_advice.h"
 #include "information_box.h"
 #include "release.h"
 #include "upgrade_progress.h"
@@ -38,6 +39,7 @@ QFrame* panel(QWidget* parent, const char* name, int top, int height) {
 UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), files_(std::move(files)) {
     baza::WindowWaiter::install();
+    useConnectionAdvice();
     setObjectName("Form1");
     setWindowTitle("-");
     setFixedSize(796, 499);

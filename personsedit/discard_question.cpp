@@ -1,38 +1,43 @@
 #include "discard_question.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <climits>
+
 namespace personsedit {
 
-namespace {
-
-// Macedonian takes the singular after numbers ending in 1, except 11.
-bool singular(size_t count) {
-    return count % 10 == 1 && count % 100 != 11;
-}
-
-} // namespace
-
 QString discardQuestion(DiscardingAction action, size_t count) {
-    const bool one = singular(count);
+    const int n = count > INT_MAX ? INT_MAX : static_cast<int>(count);
+    // The plural form of the count ("1 незапишана промена", "2 незапишани
+    // промени") is the translation's; "it" or "them" follows one change or more.
     const QString changes =
-        one ? QString::fromUtf8("незапишана промена") : QString::fromUtf8("незапишани промени");
-    // "ја" stands for one change, "ги" for more (21 included).
-    const QString them = count == 1 ? QString::fromUtf8("ја") : QString::fromUtf8("ги");
-    const QString what =
-        action == DiscardingAction::Refresh
-            ? QString::fromUtf8("Освежувањето ќе %1 отфрли. Да се освежи списокот?")
-            : QString::fromUtf8("Затворањето ќе %1 отфрли. Да се затвори прозорецот?");
-    return QString::fromUtf8("Има %1 %2.").arg(count).arg(changes) + "\n" + what.arg(them);
+        QCoreApplication::translate("personsedit", "Unsaved changes: %n.", nullptr, n);
+    const bool one = count == 1;
+    QString what;
+    if (action == DiscardingAction::Refresh)
+        what = one ? QCoreApplication::translate("personsedit",
+                                                 "Refreshing will discard it. Refresh the list?")
+                   : QCoreApplication::translate(
+                         "personsedit", "Refreshing will discard them. Refresh the list?");
+    else
+        what = one ? QCoreApplication::translate("personsedit",
+                                                 "Closing will discard it. Close the window?")
+                   : QCoreApplication::translate("personsedit",
+                                                 "Closing will discard them. Close the window?");
+    return changes + "\n" + what;
 }
 
 bool confirmDiscard(QWidget* parent, DiscardingAction action, size_t count) {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8("Потврда"),
+    QMessageBox box(QMessageBox::Question,
+                    QCoreApplication::translate("personsedit", "Confirmation"),
                     discardQuestion(action, count), QMessageBox::NoButton, parent);
     box.setObjectName("DiscardConfirmation");
-    QPushButton* yes = box.addButton(QString::fromUtf8("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QString::fromUtf8("Не"), QMessageBox::NoRole);
+    QPushButton* yes =
+        box.addButton(QCoreApplication::translate("personsedit", "Yes"), QMessageBox::YesRole);
+    QPushButton* no =
+        box.addButton(QCoreApplication::translate("personsedit", "No"), QMessageBox::NoRole);
     // Enter or Esc keep the changes.
     box.setDefaultButton(no);
     box.setEscapeButton(no);

@@ -1,5 +1,6 @@
 // The question asked before a refresh or the closing of the window would
-// discard unsaved changes: how many, in Macedonian, answered "Да" or "Не".
+// discard unsaved changes: how many, in the operator's language, answered yes
+// or no ("Да" or "Не" in Macedonian).
 #pragma once
 
 #include <QString>

@@ -3,6 +3,7 @@
 // keys Insert, Ctrl+Del, Esc and Enter, and the context menu of record commands.
 #pragma once
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -40,7 +41,9 @@ class PersonsGrid : public QTableView {
     PersonsGrid(PersonsModel& model, QWidget* parent);
 
     // The menu command that reads the current person anew from the server.
-    static QString rereadPersonCaption() { return QString::fromUtf8("Освежи го само ова лице"); }
+    static QString rereadPersonCaption() {
+        return QCoreApplication::translate("personsedit", "Refresh this person only");
+    }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

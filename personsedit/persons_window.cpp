@@ -1,5 +1,7 @@
 #include "persons_window.h"
 
+#include "connection_advice.h"
+
 #include "db_edit.h"
 #include "discard_question.h"
 #include "persons_grid.h"
@@ -26,6 +28,9 @@ QFont tahoma(int pixels) {
     return font;
 }
 
+// The window whose list the advice on client errors looks at.
+const PersonsWindow* adviceWindow = nullptr;
+
 } // namespace
 
 PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
@@ -34,6 +39,10 @@ PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
     // The window keeps answering while the server works, and takes no input
     // meanwhile.
     baza::WindowWaiter::install();
+    // The advice follows the newest window; one closed later leaves it alone.
+    adviceWindow = this;
+    baza::setClientErrorAdvice(
+        [this](baza::ClientTrouble trouble) { return connectionAdvice(trouble, list_->isOpen()); });
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("ЛИЦА"));
     // 920 x 323 outside, under the usual Windows frame.
@@ -54,6 +63,10 @@ PersonsWindow::PersonsWindow(baza::ConnectionSettings settings, QWidget* parent)
 }
 
 PersonsWindow::~PersonsWindow() {
+    if (adviceWindow == this) {
+        adviceWindow = nullptr;
+        baza::setClientErrorAdvice({});
+    }
     // The controls go before the model and the list they show.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }

@@ -1,5 +1,6 @@
 #include "run_command.h"
 
+#include "connection_advice.h"
 #include "loader.h"
 #include "own_errors.h"
 #include "tariff_data.h"
@@ -35,13 +36,14 @@ class ConsoleView : public LoaderView {
 };
 
 int fail(std::ostream& err, int code, const std::exception_ptr& error) {
-    err << baza::withClosingDot(ownError(error).what()) << std::endl;
+    err << baza::shownError(ownError(error)) << std::endl;
     return code;
 }
 
 } // namespace
 
 int runCommand(const ListChoice& choice, std::ostream& out, std::ostream& err) {
+    useConnectionAdvice();
     std::unique_ptr<baza::Connection> connection;
     TariffData data;
     try {

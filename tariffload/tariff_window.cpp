@@ -1,5 +1,7 @@
 #include "tariff_window.h"
 
+#include "connection_advice.h"
+
 #include "own_errors.h"
 
 #include <error_report.h>
@@ -31,6 +33,7 @@ TariffWindow::TariffWindow(baza::ConnectionSettings settings, TariffData data)
                                                      baza::SqlMode::Lenient, std::move(settings))),
       data_(std::move(data)) {
     baza::WindowWaiter::install();
+    useConnectionAdvice();
     connection_->connect();
     LoaderView& view = *this;
     loader_ = std::make_unique<Loader>(*connection_, data_, view);
@@ -102,7 +105,7 @@ template <class Handler> void TariffWindow::runOrEnd(Handler&& handler) {
 void TariffWindow::end(const baza::DbError& error) noexcept {
     try {
         std::fprintf(stderr, "%s: %s\n", baza::moduleFileName().c_str(),
-                     baza::withClosingDot(error.what()).c_str());
+                     baza::shownError(error).c_str());
         baza::reportError(error);
     } catch (...) {
         // Showing it needs memory or a window that may be gone; the exit code

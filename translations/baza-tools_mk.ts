@@ -98,7 +98,7 @@
     </message>
     <message>
         <source>Unexpected SQL mode flag from the server: %1</source>
-        <translation>Серверот врати неочекуван SQL-режим: %1</translation>
+        <translation>Серверот врати неочекувана ознака на SQL-режимот: %1</translation>
     </message>
     <message>
         <source>Cannot read the settings file &apos;%1&apos; named by BAZA_TOOLS_CONFIG: %2</source>
@@ -142,11 +142,11 @@
     </message>
     <message>
         <source>user &apos;%1&apos; from &apos;%2&apos;, no database, %3 for %4 s</source>
-        <translation>корисник &apos;%1&apos; од &apos;%2&apos;, без база, %3 веќе %4 s</translation>
+        <translation>корисник &apos;%1&apos; од &apos;%2&apos;, без база, %3 во траење од %4 s</translation>
     </message>
     <message>
         <source>user &apos;%1&apos; from &apos;%2&apos;, database %3, %4 for %5 s</source>
-        <translation>корисник &apos;%1&apos; од &apos;%2&apos;, база %3, %4 веќе %5 s</translation>
+        <translation>корисник &apos;%1&apos; од &apos;%2&apos;, база %3, %4 во траење од %5 s</translation>
     </message>
     <message>
         <source>Windows error %1</source>
@@ -181,8 +181,44 @@
         <translation>нема датотека со поставки: барано е во %1</translation>
     </message>
     <message>
+        <source>Field &apos;%1&apos;</source>
+        <translation>Полето &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1: parameter %2</source>
+        <translation>%1: параметар %2</translation>
+    </message>
+    <message>
         <source>The account %1 may not create temporary tables in %2, which this program needs for its work. It needs the CREATE TEMPORARY TABLES privilege (GRANT CREATE TEMPORARY TABLES ON %2.* TO %1).</source>
-        <translation>Сметката %1 не смее да создава привремени табели во %2, а тоа му треба на програмот за неговата работа. Ѝ треба привилегијата CREATE TEMPORARY TABLES (GRANT CREATE TEMPORARY TABLES ON %2.* TO %1).</translation>
+        <translation>Сметката %1 не смее да создава привремени табели во %2, а тоа ѝ е потребно на програмата за нејзината работа. Ѝ треба привилегијата CREATE TEMPORARY TABLES (GRANT CREATE TEMPORARY TABLES ON %2.* TO %1).</translation>
+    </message>
+    <message>
+        <source>The record was changed by another user</source>
+        <translation>Записот е променет од друг корисник</translation>
+    </message>
+    <message>
+        <source>Cannot apply updates: no free key for a new record</source>
+        <translation>Промените не можат да се запишат: нема слободен клуч за нов запис</translation>
+    </message>
+    <message>
+        <source>Whether the new record was written cannot be told</source>
+        <translation>Не може да се утврди дали новиот запис е запишан</translation>
+    </message>
+    <message>
+        <source>Whether the record was written cannot be told yet</source>
+        <translation>Сѐ уште не може да се утврди дали записот е запишан</translation>
+    </message>
+    <message>
+        <source>The run&apos;s log %1 cannot be written (%2); the run goes on without it.</source>
+        <translation>Дневникот на извршувањето %1 не може да се запишува (%2); извршувањето продолжува без него.</translation>
+    </message>
+    <message>
+        <source>a write failed</source>
+        <translation>запишувањето не успеа</translation>
+    </message>
+    <message>
+        <source>it cannot be opened for appending</source>
+        <translation>не може да се отвори за дополнување</translation>
     </message>
 </context>
 <context>
@@ -232,9 +268,9 @@
     <message numerus="yes">
         <source>%n already in place</source>
         <translation>
-            <numerusform>%n веќе постоеше</numerusform>
-            <numerusform>%n веќе постоеја</numerusform>
-            <numerusform>%n веќе постоеја</numerusform>
+            <numerusform>%n веќе применета</numerusform>
+            <numerusform>%n веќе применети</numerusform>
+            <numerusform>%n веќе применети</numerusform>
         </translation>
     </message>
     <message>
@@ -329,12 +365,92 @@
         <source>The main program file %1 could not be replaced by %2: %3. Both files are as they were.</source>
         <translation>Главната програмска датотека %1 не можеше да се замени со %2: %3. Двете датотеки се такви какви што беа.</translation>
     </message>
+    <message>
+        <source>The server cannot be reached: start it (or correct the server in the settings file) and start the upgrade again. The steps already done stay done, and the next run goes on from there.</source>
+        <translation>Серверот не е достапен: стартувајте го (или поправете го серверот во датотеката со поставки) и стартувајте ја надградбата повторно. Чекорите што се веќе направени остануваат направени, а следното извршување продолжува од таму.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost. The steps already done stay done: start the upgrade again once the server runs, and it goes on from where this run stopped.</source>
+        <translation>Врската со серверот е прекината. Чекорите што се веќе направени остануваат направени: стартувајте ја надградбата повторно кога серверот ќе работи, и таа ќе продолжи од таму каде што запре ова извршување.</translation>
+    </message>
+    <message>
+        <source>The server refused the account or its password: correct them in the settings file and start the upgrade again. The steps already done stay done, and the next run goes on from there.</source>
+        <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки и стартувајте ја надградбата повторно. Чекорите што се веќе направени остануваат направени, а следното извршување продолжува од таму.</translation>
+    </message>
+    <message>
+        <source>%1, step %2 (%3): in place, %4</source>
+        <translation>%1, чекор %2 (%3): веќе направен, %4</translation>
+    </message>
 </context>
 <context>
     <name>personsedit</name>
     <message>
         <source>Edits the persons (lica) of the database baza: the users of the main application.</source>
         <translation>Ги уредува лицата (lica) во базата baza: корисниците на главната апликација.</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached. Your changes are kept in the window: press &quot;запиши&quot; again once the server runs.</source>
+        <translation>Серверот не е достапен. Вашите промени се чуваат во прозорецот: притиснете „запиши“ повторно кога серверот ќе работи.</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached: start it (or correct the server in the settings file), then close this program and start it again.</source>
+        <translation>Серверот не е достапен: стартувајте го (или поправете го серверот во датотеката со поставки), потоа затворете ја оваа програма и стартувајте ја повторно.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost. Your changes are kept in the window: press &quot;запиши&quot; again to save them.</source>
+        <translation>Врската со серверот е прекината. Вашите промени се чуваат во прозорецот: притиснете „запиши“ повторно за да се запишат.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost: close this program and start it again once the server runs.</source>
+        <translation>Врската со серверот е прекината: затворете ја оваа програма и стартувајте ја повторно кога серверот ќе работи.</translation>
+    </message>
+    <message>
+        <source>The server refused the account or its password. Your changes are kept in the window: correct the settings file, then press &quot;запиши&quot; again.</source>
+        <translation>Серверот ја одби сметката или нејзината лозинка. Вашите промени се чуваат во прозорецот: поправете ја датотеката со поставки, па притиснете „запиши“ повторно.</translation>
+    </message>
+    <message>
+        <source>The server refused the account or its password: correct them in the settings file, then close this program and start it again.</source>
+        <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки, потоа затворете ја оваа програма и стартувајте ја повторно.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Unsaved changes: %n.</source>
+        <translation>
+            <numerusform>Има %n незапишана промена.</numerusform>
+            <numerusform>Има %n незапишани промени.</numerusform>
+            <numerusform>Има %n незапишани промени.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Refreshing will discard it. Refresh the list?</source>
+        <translation>Освежувањето ќе ја отфрли. Да се освежи списокот?</translation>
+    </message>
+    <message>
+        <source>Refreshing will discard them. Refresh the list?</source>
+        <translation>Освежувањето ќе ги отфрли. Да се освежи списокот?</translation>
+    </message>
+    <message>
+        <source>Closing will discard it. Close the window?</source>
+        <translation>Затворањето ќе ја отфрли. Да се затвори прозорецот?</translation>
+    </message>
+    <message>
+        <source>Closing will discard them. Close the window?</source>
+        <translation>Затворањето ќе ги отфрли. Да се затвори прозорецот?</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Потврда</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Не</translation>
+    </message>
+    <message>
+        <source>Refresh this person only</source>
+        <translation>Освежи го само ова лице</translation>
     </message>
     <message>
         <source>The person was changed by another user.</source>
@@ -374,7 +490,7 @@
     </message>
     <message>
         <source>The connection to the server broke while this person was being written, and the server is still running that statement, so whether it was written cannot be told.</source>
-        <translation>Врската со серверот прекина додека се запишуваше ова лице, а серверот сè уште ја извршува таа наредба, па не може да се утврди дали е запишано.</translation>
+        <translation>Врската со серверот прекина додека се запишуваше ова лице, а серверот сѐ уште ја извршува таа наредба, па не може да се утврди дали е запишано.</translation>
     </message>
     <message>
         <source>The change is kept unsaved. Choose “%1” in the grid&apos;s menu to see what the table holds, or “%2” to drop this change. The other changes stay, and “%3” writes them.</source>
@@ -574,6 +690,18 @@
     <message>
         <source>%1: 2019 tariff already loaded</source>
         <translation>%1: тарифата за 2019 веќе беше вчитана</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached: start it (or correct the server in the settings file) and start tariffload again.</source>
+        <translation>Серверот не е достапен: стартувајте го (или поправете го серверот во датотеката со поставки) и стартувајте го tariffload повторно.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost: start tariffload again once the server runs.</source>
+        <translation>Врската со серверот е прекината: стартувајте го tariffload повторно кога серверот ќе работи.</translation>
+    </message>
+    <message>
+        <source>The server refused the account or its password: correct them in the settings file and start tariffload again.</source>
+        <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки и стартувајте го tariffload повторно.</translation>
     </message>
 </context>
 </TS>

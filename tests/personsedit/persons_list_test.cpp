@@ -378,9 +378,9 @@ TEST_F(PersonsListTest, RejectedChangeStaysPendingWithTheLaterOnesAndRetryWrites
         {"value too long", kMb, "12345678901234", "1234567890123",
          "Data too long for column 'mb' at row 1"},
         {"character outside cp1251", kIme, "Горан王", "Горан",
-         "Field 'ime': character 6 cannot be stored in code page 1251"},
+         "Полето 'ime': знакот 6 не може да се зачува во кодната страница 1251"},
         {"emoji", kPrezime, "Стојановски 🙂", "Стојановски",
-         "Field 'prezime': character 13 cannot be stored in code page 1251"},
+         "Полето 'prezime': знакот 13 не може да се зачува во кодната страница 1251"},
     };
     const char* fields[] = {"ime", "prezime", "mb", "user", "password", "status"};
     for (const Case& c : cases) {

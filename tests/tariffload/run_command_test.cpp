@@ -133,7 +133,8 @@ TEST(RunCommand, RefusalsGiveOneAndAnUnreachableServerTwo) {
         EXPECT_EQ(o.exitCode, c.exitCode) << o;
         EXPECT_EQ(o.out, "");
         EXPECT_NE(o.err.find(c.errStarts), std::string::npos) << o.err;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        // One line; the unreachable server gets a second, of what to do.
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), c.exitCode == 2 ? 2 : 1) << o.err;
     }
     untouched.check();
 }
@@ -168,8 +169,11 @@ TEST(RunCommand, NoSettingsFileSaysWhereItLooked) {
     EXPECT_EQ(o.out, "");
     const std::string looked = "; no settings file: looked in /etc/my.cnf, /etc/mysql/my.cnf, " +
                                home.filePath(".my.cnf").toStdString() + ".\n";
-    ASSERT_GE(o.err.size(), looked.size()) << o.err;
-    EXPECT_EQ(o.err.substr(o.err.size() - looked.size()), looked) << o.err;
+    // The client's line with the note, then our line of what to do.
+    const size_t note = o.err.find(looked);
+    ASSERT_NE(note, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.substr(note + looked.size()).rfind("The server cannot be reached: ", 0), 0u)
+        << o.err;
     EXPECT_EQ(o.err.rfind("Can't connect to local MySQL server through socket", 0), 0u) << o.err;
 }
 

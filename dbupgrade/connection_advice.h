@@ -1,0 +1,16 @@
+// What the operator is told after the client's own message when the server
+// cannot be reached, the connection is lost or the account is refused during
+// an upgrade: the steps done stay done, and the next run goes on from there.
+#pragma once
+
+#include <db_error.h>
+#include <own_text.h>
+
+namespace dbupgrade {
+
+baza::OwnText connectionAdvice(baza::ClientTrouble trouble);
+
+// Makes it the advice of every error this program reports.
+void useConnectionAdvice();
+
+} // namespace dbupgrade
