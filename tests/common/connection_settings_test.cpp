@@ -141,3 +141,79 @@ TEST_F(SettingsFileTest, MissingFileConnectsNowhereEvenWhenTheStandardFilesWould
     }
     EXPECT_FALSE(c.isConnected());
 }
+
+// A settings file that anyone may write is refused, whether it is named
+// directly or through a link: what counts is the file that would be read.
+// A link itself (whose own mode lets anyone write) to a file of its owner's
+// alone is taken.
+TEST_F(SettingsFileTest, AFileAnyoneMayWriteIsRefusedThroughALinkToo) {
+    std::ofstream(dir / "open.cnf") << "[client]\nuser=root\n";
+    fs::permissions(dir / "open.cnf", fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::others_read | fs::perms::others_write);
+    std::ofstream(dir / "own.cnf") << "[client]\nuser=root\n";
+    fs::permissions(dir / "own.cnf", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(dir / "open.cnf", dir / "to-open.cnf");
+    fs::create_symlink(dir / "to-open.cnf", dir / "to-to-open.cnf");
+    fs::create_symlink(dir / "own.cnf", dir / "to-own.cnf");
+    const struct {
+        fs::path named;
+        fs::path refused; // empty: accepted
+    } cases[] = {
+        {dir / "open.cnf", dir / "open.cnf"},
+        {dir / "to-open.cnf", dir / "to-open.cnf"},
+        {dir / "to-to-open.cnf", dir / "to-to-open.cnf"},
+        {dir / "own.cnf", {}},
+        {dir / "to-own.cnf", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named.string());
+        const std::string error = settingsError(c.named.string(), false);
+        if (c.refused.empty()) {
+            EXPECT_EQ(error, "");
+            continue;
+        }
+        EXPECT_EQ(error.rfind("The settings file '" + c.refused.string() +
+                                  "' may be written by anyone (mode 0606)",
+                              0),
+                  0u)
+            << error;
+    }
+}
+
+// With no file named, the standard option files that Connector/C would read
+// are checked all the same: one that anyone may write in the home folder or
+// in the folder of MARIADB_HOME is refused, naming it; kept to its owner it
+// is taken.
+TEST_F(SettingsFileTest, WithoutANamedFileTheStandardFilesAreChecked) {
+    fs::create_directory(dir / "home");
+    fs::create_directory(dir / "site");
+    const fs::path inHome = dir / "home" / ".my.cnf";
+    const fs::path inSite = dir / "site" / "my.cnf";
+    test::ScopedEnvironment config("BAZA_TOOLS_CONFIG", std::nullopt);
+    test::ScopedEnvironment home("HOME", (dir / "home").string());
+    test::ScopedEnvironment mariadbHome("MARIADB_HOME", (dir / "site").string());
+    test::ScopedEnvironment mysqlHome("MYSQL_HOME", std::nullopt);
+    const auto error = [] {
+        try {
+            ConnectionSettings::fromEnvironment();
+            return std::string();
+        } catch (const DbError& e) {
+            return std::string(e.what());
+        }
+    };
+    const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms open = own | fs::perms::others_write;
+    for (const fs::path& file : {inHome, inSite}) {
+        SCOPED_TRACE(file.string());
+        fs::remove(inHome);
+        fs::remove(inSite);
+        std::ofstream(file) << "[client]\nuser=root\n";
+        fs::permissions(file, open);
+        EXPECT_EQ(error().rfind("The settings file '" + file.string() + "' may be written by anyone",
+                                0),
+                  0u)
+            << error();
+        fs::permissions(file, own);
+        EXPECT_EQ(error(), "");
+    }
+}

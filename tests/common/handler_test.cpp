@@ -17,14 +17,34 @@ TEST(Handler, AThrownValueThatIsNoExceptionIsReported) {
     EXPECT_EQ(reports.only(), "Unknown error.");
 }
 
-TEST(Handler, AReportThatFailsItselfEndsOnStandardError) {
+// What a test changes for the whole program, the reporter and the capture of
+// standard error, is put back in the teardown, whatever became of the test.
+class HandlerTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        setReporter({});
+        if (capturing_)
+            capturedStderr();
+    }
+    void captureStderr() {
+        testing::internal::CaptureStderr();
+        capturing_ = true;
+    }
+    std::string capturedStderr() {
+        capturing_ = false;
+        return testing::internal::GetCapturedStderr();
+    }
+
+  private:
+    bool capturing_ = false;
+};
+
+TEST_F(HandlerTest, AReportThatFailsItselfEndsOnStandardError) {
     setReporter([](const std::string&, const std::string&) {
         throw std::runtime_error("the box could not be shown");
     });
-    testing::internal::CaptureStderr();
+    captureStderr();
     EXPECT_NO_THROW(runHandler([] { throw DbError("Table 'baza.x' doesn't exist", 1146); }));
     EXPECT_NO_THROW(runHandler([] { throw 42; }));
-    const std::string err = testing::internal::GetCapturedStderr();
-    setReporter({});
-    EXPECT_EQ(err, "Table 'baza.x' doesn't exist\nUnknown error\n");
+    EXPECT_EQ(capturedStderr(), "Table 'baza.x' doesn't exist\nUnknown error\n");
 }

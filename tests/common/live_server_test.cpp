@@ -218,6 +218,44 @@ TEST_F(LiveServerTest, OtherSessionsOnTheDatabasesAreListed) {
     EXPECT_TRUE(sessionsOnDatabases(workstation, {"live_a", "live_hidden"}).empty());
 }
 
+// A session at work is listed with what it is doing: its command, its state
+// and how long it has been at it.
+TEST_F(LiveServerTest, ABusySessionIsListedWithWhatItIsDoing) {
+    Connection mine("MyConnection1", "live_a", SqlMode::Lenient, test::scratchSettings());
+    AdminDb busy;
+    busy.exec("USE live_hidden");
+    const std::string busyId = *busy.scalar("SELECT CONNECTION_ID()");
+    std::thread sleeper([&] {
+        try {
+            busy.exec("SELECT SLEEP(60)");
+        } catch (const std::exception&) {
+            // Ended by the KILL QUERY below.
+        }
+    });
+    // Seen by the server at it for at least 2 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (admin.scalar("SELECT time FROM information_schema.processlist WHERE id=" + busyId +
+                        " AND state='User sleep' AND time>=2")
+               .value_or("") == "" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto listed = sessionsOnDatabases(mine, {"live_hidden"});
+    admin.exec("KILL QUERY " + busyId);
+    sleeper.join();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(std::to_string(listed[0].id), busyId);
+    EXPECT_EQ(listed[0].command, "Query");
+    EXPECT_EQ(listed[0].state, "User sleep");
+    EXPECT_GE(listed[0].seconds, 2);
+    EXPECT_LT(listed[0].seconds, 60);
+    const std::string line = describe(listed[0]);
+    EXPECT_FALSE(listed[0].host.empty());
+    const std::string doing = "user 'root' from '" + listed[0].host +
+                              "', database live_hidden, Query (User sleep) for " +
+                              std::to_string(listed[0].seconds) + " s";
+    EXPECT_EQ(line.rfind(doing, 0), 0u) << line;
+}
+
 TEST_F(LiveServerTest, AnAccountThatCannotListEveryDatabaseIsRefused) {
     Connection c("MyConnection1", "live_a", SqlMode::Lenient, op());
     EXPECT_EQ(currentAccount(c), "'live_op'@'localhost'");

@@ -231,11 +231,31 @@ TEST_F(QueryTest, ClosedAndEmptyDatasetErrors) {
     EXPECT_EQ(message([&] { q.field("nema"); }), "MyQuery1: Field 'nema' not found");
 }
 
-TEST_F(QueryTest, DecimalsAndDatesStayExactUnderADecimalCommaLocale) {
+// The program's locales, C++ and C, put back in the teardown whatever became
+// of the test, so that a failed case leaves no decimal comma to the next.
+class UnderADecimalComma : public QueryTest {
+  protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        previous_ = std::locale();
+        previousC_ = std::setlocale(LC_ALL, nullptr);
+    }
+    void TearDown() override {
+        std::locale::global(previous_);
+        std::setlocale(LC_ALL, previousC_.c_str());
+        QueryTest::TearDown();
+    }
+
+  private:
+    std::locale previous_;
+    std::string previousC_;
+};
+
+TEST_F(UnderADecimalComma, DecimalsAndDatesStayExact) {
     struct CommaNumbers : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
     };
-    const std::locale previous = std::locale::global(std::locale(std::locale(), new CommaNumbers));
+    std::locale::global(std::locale(std::locale(), new CommaNumbers));
     const char* cLocale = nullptr;
     // glibc's names, then the Windows C runtime's.
     for (const char* name : {"mk_MK.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8", "Macedonian", "German"})
@@ -262,9 +282,6 @@ TEST_F(QueryTest, DecimalsAndDatesStayExactUnderADecimalCommaLocale) {
     q.applyUpdates();
     EXPECT_EQ(admin.rows("SELECT cs, n FROM cache.t ORDER BY id"),
               (Rows{{"2.10", "0.0001"}, {"17.50", "123456.7891"}}));
-
-    std::locale::global(previous);
-    std::setlocale(LC_ALL, "C");
 }
 
 // Another user changes or deletes row 2 (Марко Јовановски) between our read

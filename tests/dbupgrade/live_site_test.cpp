@@ -5,6 +5,10 @@
 #include "database_dump.h"
 #include "program_fixture.h"
 
+#include <general_log.h>
+#include <upgrade_run.h>
+#include <upgrade_session.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +116,8 @@ const std::vector<OpenCase>& openCases() {
          true,
          "database baza, Query",
          "QX7R2KD"},
+        // The version table's database counts as much as the data's.
+        {"open on test", {"USE test"}, false, "database test, Sleep", ""},
     };
     return cases;
 }
@@ -138,7 +144,8 @@ TEST_F(LiveSite, RunRefusesWhileTheApplicationIsOpen) {
             const auto took = steady_clock::now() - start;
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(run.out, "");
-            EXPECT_LT(took, seconds(10)) << "refused within a few seconds";
+            // A refusal that waited for a table would take the whole lock-wait bound.
+            EXPECT_LT(took, seconds(dbupgrade::kLockWaitSeconds)) << "refused before any wait";
             EXPECT_TRUE(contains(run.err, "The application is still open")) << run.err;
             EXPECT_TRUE(contains(run.err, "Close the application on those workstations"));
             EXPECT_TRUE(contains(run.err, c.shown)) << run.err;
@@ -179,21 +186,51 @@ bool someoneWaitsForATable(AdminDb& admin, unsigned long long except) {
                .value_or("0") != "0";
 }
 
-// Whether a session other than `except` waits for a lock on `table`.
-bool waitsForTable(AdminDb& admin, unsigned long long except, const std::string& table) {
-    return admin
-               .scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE state LIKE "
-                       "'Waiting for table%' AND info LIKE '%" +
-                       table + "%' AND id<>" + std::to_string(except))
-               .value_or("0") != "0";
+// A wait for a table lock as the server counts it: the time it had waited when
+// last seen waiting, and how long until it was seen no more, on this clock.
+// The wait lasted at least `lastMs` and at most `lastMs + gapMs`.
+struct ObservedWait {
+    bool seen = false;
+    double lastMs = 0;
+    double gapMs = 0;
+};
+
+// Watches the session other than `except` that waits for a lock on `table`
+// until its wait ends, or until `run` ends without one being seen.
+ObservedWait watchWait(AdminDb& admin, unsigned long long except, const std::string& table,
+                       std::future<Outcome>& run) {
+    ObservedWait wait;
+    steady_clock::time_point lastAskedAt;
+    const auto end = steady_clock::now() + seconds(120);
+    while (steady_clock::now() < end) {
+        const auto asked = steady_clock::now();
+        const auto rows = admin.rows(
+            "SELECT TIME_MS FROM information_schema.processlist WHERE state LIKE "
+            "'Waiting for table%' AND info LIKE '%" +
+            table + "%' AND id<>" + std::to_string(except));
+        if (!rows.empty()) {
+            wait.seen = true;
+            wait.lastMs = std::stod(rows[0][0].value_or("0"));
+            lastAskedAt = asked;
+        } else if (wait.seen) {
+            wait.gapMs =
+                std::chrono::duration<double, std::milli>(steady_clock::now() - lastAskedAt)
+                    .count();
+            return wait;
+        } else if (run.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
+            return wait;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return wait;
 }
 
 // The application started on a workstation only after the upgrade had passed
 // its checks: a gate (a session on no database, so not listed) holds `Norma`
 // until the upgrade waits at its first statement; then the workstation opens
 // and locks a table, and the gate lets the upgrade go on. The wait for the
-// workstation's table ends after 30 s, the message says where and who, and
-// the next run finishes the upgrade.
+// workstation's table ends after 30 s as the server counts it, the message
+// says where and who, and the next run finishes the upgrade.
 TEST_F(LiveSite, LockHeldAfterTheStartEndsTheRunWithinItsBound) {
     const auto clean = cleanUpgrade();
     const std::vector<HoldCase> cases = {
@@ -220,26 +257,22 @@ TEST_F(LiveSite, LockHeldAfterTheStartEndsTheRunWithinItsBound) {
         for (const std::string& statement : c.statements)
             workstation.session.exec(statement);
         gate.exec("UNLOCK TABLES");
-        // The bound counts from when the upgrade starts to wait for the
-        // workstation's table.
-        const bool waits =
-            waitUntil([&] { return waitsForTable(admin, workstation.id, c.table); }, seconds(20));
-        const auto start = steady_clock::now();
-        EXPECT_TRUE(waits) << "the upgrade was never seen waiting for " << c.table;
+        // The bound the server applied, from its own count of the wait.
+        const ObservedWait wait = watchWait(admin, workstation.id, c.table, run);
         const Outcome outcome = run.get();
-        const auto took = steady_clock::now() - start;
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_LT(took, seconds(30 + 15));
-        // Seen waiting a little after it began, on a busy machine later still.
-        EXPECT_GE(took, seconds(20)) << "the wait lasted its bound";
+        ASSERT_TRUE(wait.seen) << "the upgrade was never seen waiting for " << c.table;
+        const double boundMs = dbupgrade::kLockWaitSeconds * 1000.0;
+        EXPECT_LE(wait.lastMs, boundMs + 1000) << "the wait went on past its bound";
+        EXPECT_GE(wait.lastMs + wait.gapMs, boundMs) << "the wait ended before its bound";
+        std::cout << "[ waited   ] " << wait.lastMs << " ms to " << wait.lastMs + wait.gapMs
+                  << " ms ] " << outcome.err;
         EXPECT_EQ(outcome.err.rfind(c.where, 0), 0u) << outcome.err;
         EXPECT_TRUE(contains(outcome.err, "The table " + c.table + " was held for 30 s"))
             << outcome.err;
         EXPECT_TRUE(contains(outcome.err, "user 'root' from 'localhost', database baza, Sleep"))
             << outcome.err;
         EXPECT_EQ(admin.scalar("SELECT ver FROM test.ver"), Value("19.10.01"));
-        std::cout << "[ ended after " << std::chrono::duration_cast<seconds>(took).count()
-                  << " s ] " << outcome.err;
 
         workstation.close();
         const Outcome next = dbupgrade({"--run"});
@@ -250,12 +283,17 @@ TEST_F(LiveSite, LockHeldAfterTheStartEndsTheRunWithinItsBound) {
 }
 
 // Two --run started together: one upgrades, the other changes nothing, says
-// that another upgrade is running, and exits with 1.
+// that another upgrade is running, and exits with 1. A gate (a session on no
+// database) holds `Norma`, the first table the upgrade changes, until one of
+// them has ended: the other is then surely still upgrading when it looks.
 TEST_F(LiveSite, TwoRunsAtOnceOneUpgradesTheOtherRefuses) {
     const auto clean = cleanUpgrade();
-    for (int attempt = 1; attempt <= 10; ++attempt) {
+    for (int attempt = 1; attempt <= 5; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         dbupgrade::test::loadInstallation(admin);
+        AdminDb gate;
+        gate.exec("LOCK TABLES baza.Norma WRITE");
+        const auto gateId = std::stoull(*gate.scalar("SELECT CONNECTION_ID()"));
         std::promise<void> go;
         std::shared_future<void> ready = go.get_future().share();
         auto start = [&] {
@@ -264,20 +302,84 @@ TEST_F(LiveSite, TwoRunsAtOnceOneUpgradesTheOtherRefuses) {
                 return dbupgrade({"--run"});
             });
         };
-        auto first = start();
-        auto second = start();
+        std::future<Outcome> runs[2] = {start(), start()};
         go.set_value();
-        std::vector<Outcome> outcomes = {first.get(), second.get()};
-        std::sort(outcomes.begin(), outcomes.end(),
-                  [](const Outcome& a, const Outcome& b) { return a.exitCode < b.exitCode; });
-        EXPECT_EQ(outcomes[0].exitCode, 0) << outcomes[0].err;
-        EXPECT_EQ(outcomes[1].exitCode, 1) << outcomes[1].err;
-        EXPECT_EQ(outcomes[1].err.rfind("Another upgrade is running on this server", 0), 0u)
-            << outcomes[1].err;
-        EXPECT_EQ(outcomes[1].out, "");
+        int ended = -1;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (int i = 0; i < 2; ++i)
+                    if (runs[i].wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
+                        ended = i;
+                return ended >= 0;
+            },
+            seconds(25)))
+            << "neither run ended while the gate was shut";
+        EXPECT_TRUE(waitUntil([&] { return someoneWaitsForATable(admin, gateId); }, seconds(20)))
+            << "the other run never reached the gate";
+        const Outcome refused = runs[ended].get();
+        gate.exec("UNLOCK TABLES");
+        const Outcome upgraded = runs[1 - ended].get();
+        EXPECT_EQ(upgraded.exitCode, 0) << upgraded.err;
+        EXPECT_EQ(refused.exitCode, 1) << refused.err;
+        EXPECT_EQ(refused.err.rfind("Another upgrade is running on this server", 0), 0u)
+            << refused.err;
+        EXPECT_EQ(refused.out, "");
         EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), clean),
                   std::vector<std::string>{});
     }
+}
+
+// How often sessions other than `except` have read the server's process
+// list, as the general log shows it: the winner's listings of the sessions.
+size_t processListReadings(baza::test::GeneralLog& log, unsigned long long except) {
+    size_t count = 0;
+    for (const auto& session : log.sessions())
+        if (session.id != except)
+            for (const std::string& statement : session.statements)
+                count += contains(statement, "information_schema.processlist");
+    return count;
+}
+
+// A run that has just lost the lock is still connected when the winner lists
+// the sessions on the databases: the winner gives it the moment it takes to
+// close, and upgrades. A gate holds the version table, which the winner reads
+// after taking the lock and before listing the sessions, until the loser has
+// been refused; the loser closes only once the winner has listed the sessions
+// twice (it saw the loser, and looks again).
+TEST_F(LiveSite, ARunStillClosingAfterItsRefusalIsWaitedFor) {
+    const auto clean = cleanUpgrade();
+    dbupgrade::test::loadInstallation(admin);
+    AdminDb gate;
+    gate.exec("LOCK TABLES test.ver WRITE");
+    const auto gateId = std::stoull(*gate.scalar("SELECT CONNECTION_ID()"));
+    auto winner =
+        std::async(std::launch::async, [&] { return dbupgrade({"--run"}, {}, seconds(90)); });
+    ASSERT_TRUE(waitUntil([&] { return someoneWaitsForATable(admin, gateId); }, seconds(20)))
+        << "the winner never reached the version table";
+
+    auto loser = std::make_unique<dbupgrade::UpgradeSession>();
+    const unsigned long long loserId = baza::connectionId(loser->mainConnection());
+    try {
+        dbupgrade::UpgradeRun(*loser, {mainFile(), stagedFile()}, {}).prepare();
+        ADD_FAILURE() << "the second run was not refused";
+    } catch (const dbupgrade::Refusal& refusal) {
+        EXPECT_EQ(std::string(refusal.what()).rfind("Another upgrade is running", 0), 0u)
+            << refusal.what();
+    }
+    baza::test::GeneralLog log(admin);
+    gate.exec("UNLOCK TABLES");
+    const bool listedTwice = waitUntil(
+        [&] {
+            return processListReadings(log, loserId) >= 2 ||
+                   winner.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        },
+        seconds(60));
+    loser.reset();
+    const Outcome outcome = winner.get();
+    EXPECT_TRUE(listedTwice);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), clean),
+              std::vector<std::string>{});
 }
 
 } // namespace

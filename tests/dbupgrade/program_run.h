@@ -2,6 +2,7 @@
 // and collects its exit code, standard output and standard error.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,8 +28,10 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 inline Outcome runProgram(const std::vector<std::string>& arguments, const Environment& environment,
                           std::chrono::seconds limit = std::chrono::seconds(120)) {
+    // Closed on exec: a program started at the same time from another thread
+    // must not inherit this one's pipes and keep them open.
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
         return {};
     const pid_t pid = fork();
     if (pid == 0) {

@@ -3,8 +3,9 @@
 // code 0; an installation cut off before the stamp, or with a change still
 // missing, is upgraded as before.
 #include "database_dump.h"
-#include "general_log.h"
 #include "program_fixture.h"
+
+#include <general_log.h>
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,18 @@ TEST_F(SecondRun, RunOnAnUpToDateInstallationChangesNothing) {
     // The application may stay open: nothing is to run.
     baza::test::AdminDb workstation;
     workstation.exec("USE baza");
-    dbupgrade::test::GeneralLog log(admin);
+    baza::test::GeneralLog log(admin);
     const auto run = dbupgrade({"--run"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "baza: already at 19.11.04\nbaza1: already at 19.11.04\n");
     EXPECT_EQ(run.err, "");
+    log.stop();
     EXPECT_EQ(log.changes(), std::vector<std::string>{}) << "no statement after the checks";
-    // The log did record the run's checks.
-    const auto texts = log.texts();
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
-        return t.find("table_schema='baza1' AND table_name='fakturiuslugi'") != std::string::npos;
-    }));
+    // The log did record the run: its sessions connected and sent their checks.
+    const auto sessions = log.sessions();
+    EXPECT_TRUE(std::any_of(sessions.begin(), sessions.end(), [](const auto& s) {
+        return s.connected && !s.statements.empty();
+    })) << "the log holds nothing of the run";
     EXPECT_EQ(dbupgrade::test::differences(everything(), before), std::vector<std::string>{});
 }
 
@@ -70,7 +72,7 @@ TEST_F(SecondRun, CutOffInstallationsAreUpgradedInFull) {
         SCOPED_TRACE(c.name);
         upgradedInUse();
         admin.exec(c.setup);
-        dbupgrade::test::GeneralLog log(admin);
+        baza::test::GeneralLog log(admin);
         const auto run = dbupgrade({"--run"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const auto changes = log.changes();

@@ -1,7 +1,7 @@
 // The upgrade window as a real widget (offscreen), found by object name.
 #include "database_dump.h"
-#include "general_log.h"
 #include "installation.h"
+#include "program_run.h"
 #include "test_files.h"
 
 #include <captured_reports.h>
@@ -10,6 +10,8 @@
 #include <information_box.h>
 #include <upgrade_window.h>
 #include <window_waiter.h>
+
+#include <general_log.h>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,24 @@ class WindowTest : public ::testing::Test {
         QApplication::sendEvent(&w, &press);
     }
     Value version() { return admin.scalar("SELECT ver FROM test.ver"); }
+
+    // A window that stays open after a refusal or a failure holds no upgrade
+    // lock: another session finds it free, and a second program started now
+    // gets as far as the sessions, where it finds the window's own.
+    void expectLockGivenBack() {
+        EXPECT_EQ(admin.scalar("SELECT IS_USED_LOCK('baza-tools.dbupgrade')"), std::nullopt)
+            << "the window kept the upgrade lock";
+        const dbupgrade::test::Outcome second = dbupgrade::test::runProgram(
+            {dbupgrade::test::dbupgradeBinary(), "--run"},
+            {{"DISPLAY", std::nullopt},
+             {"QT_QPA_PLATFORM", std::nullopt},
+             {"WINEPREFIX", (dir / "wine").string()}});
+        EXPECT_EQ(second.exitCode, 1) << second.err;
+        EXPECT_EQ(second.err.rfind("The application is still open", 0), 0u) << second.err;
+        EXPECT_NE(second.err.find("user 'root' from 'localhost', database baza"),
+                  std::string::npos)
+            << second.err;
+    }
 
     AdminDb admin;
     dbupgrade::test::TempFolder dir{"dbupgrade-window"};
@@ -363,6 +383,8 @@ TEST_F(WindowTest, FailedStepShowsTheServerMessageAndKeepsTheWindow) {
                           "AND table_name='profakturi' AND column_name='izjava'")
                     .empty());
 
+    expectLockGivenBack();
+
     // After the failure Esc lets the operator leave, and the program says it failed.
     pressEscape(w);
     EXPECT_FALSE(w.isVisible());
@@ -403,13 +425,18 @@ TEST_F(WindowTest, UpToDateInstallationIsLeftAsItWas) {
     dbupgrade::setInformationSink([&](const std::string& text) { told.push_back(text); });
     baza::test::CapturedReports reports;
     {
-        dbupgrade::test::GeneralLog log(admin);
+        baza::test::GeneralLog log(admin);
         UpgradeWindow w(files);
         w.show();
         w.findChild<QPushButton*>("LMDSpeedButton1")->click();
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.exitCode(), 0);
+        log.stop();
         EXPECT_EQ(log.changes(), std::vector<std::string>{});
+        const auto sessions = log.sessions();
+        EXPECT_TRUE(std::any_of(sessions.begin(), sessions.end(), [](const auto& s) {
+            return s.connected && !s.statements.empty();
+        })) << "the log holds nothing of the window's checks";
     }
     dbupgrade::setInformationSink({});
     EXPECT_TRUE(reports.empty());
@@ -443,6 +470,7 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         dbupgrade::test::loadInstallation(admin);
         const auto before = dbupgrade::test::dumpInstallation(admin);
         auto other = std::make_unique<AdminDb>();
+        const std::string otherId = *other->scalar("SELECT CONNECTION_ID()");
         for (const std::string& statement : c.statements)
             other->exec(statement);
         std::ofstream(files.main) << "MZ old program";
@@ -463,8 +491,16 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         EXPECT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), before),
                   std::vector<std::string>{});
 
-        // Once the other session has gone, the same window upgrades.
+        // Once the other session has gone, a second program finds the
+        // refused window open, and the same window upgrades.
         other.reset();
+        // The server ends a closed session, and frees its lock, a moment later.
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!admin.rows("SELECT 1 FROM information_schema.processlist WHERE id=" + otherId)
+                    .empty() &&
+               std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        expectLockGivenBack();
         reports.clear();
         button->click();
         EXPECT_TRUE(reports.empty()) << reports.all().front().text;

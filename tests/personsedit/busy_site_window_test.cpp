@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -67,7 +68,29 @@ class BusySiteWindowTest : public ::testing::Test {
     QLineEdit* edit(int n) { return form->findChild<QLineEdit*>(QString("DBEdit%1").arg(n)); }
     QPushButton* button(const char* name) { return form->findChild<QPushButton*>(name); }
     PersonsGrid* grid() { return form->findChild<PersonsGrid*>("SMDBGrid1"); }
-    PersonsList& list() { return qobject_cast<PersonsModel*>(grid()->model())->list(); }
+    int rows() { return grid()->model()->rowCount(); }
+    // The unsaved changes the window counts, as its refresh question says it
+    // (answered "Не", so that they stay); 0 when it asks nothing, and then
+    // the list has been read anew.
+    size_t pendingShown() {
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen = box->text();
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == "Не")
+                        b->click();
+            }
+        });
+        menuAction("Refresh")->trigger();
+        QApplication::processEvents();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        if (seen.isEmpty())
+            return 0;
+        const int from = seen.indexOf(' ') + 1;
+        return seen.mid(from, seen.indexOf(' ', from) - from).toULong();
+    }
     void save() { QTest::mouseClick(button("Button1"), Qt::LeftButton); }
     // Types into a grid cell and leaves it with Enter.
     void typeCell(int row, int column, const QString& text) {
@@ -139,7 +162,7 @@ TEST_F(BusySiteWindowTest, ServerRefusalOfAValueNamesThePersonAndMakesThemCurren
         EXPECT_EQ(edit(c.column + 1)->text(), c.refused) << "the operator's version is shown";
         EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=4"), "1111111111111");
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=6"), "книговодител");
-        EXPECT_EQ(list().unsavedChanges(), 2u);
+        EXPECT_EQ(pendingShown(), 2u);
 
         reports.clear();
         typeCell(0, c.column, c.mended);
@@ -244,7 +267,7 @@ TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNa
         EXPECT_EQ(edit(1)->text(), "Нова");
         for (int i = 1; i <= 6; ++i)
             EXPECT_FALSE(edit(i)->text().contains("Изгубено")) << "field " << i;
-        EXPECT_EQ(list().unsavedChanges(), 2u);
+        EXPECT_EQ(pendingShown(), 2u);
         report.exec("UNLOCK TABLES");
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"),
                   "царински застапник");
@@ -285,19 +308,19 @@ TEST_F(BusySiteWindowTest, CurrentRowStaysFullyInViewAmongHundreds) {
     admin.exec("INSERT INTO baza.lica (ime, prezime) SELECT CONCAT('Лице', seq), 'Број' FROM "
                "mysql.seq_1_to_400");
     start();
-    ASSERT_GT(list().rowCount(), 400);
+    ASSERT_GT(rows(), 400);
     // Columns widened by the operator: the horizontal scroll bar takes its
     // height off the rows' room.
     grid()->setColumnWidth(1, 300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->horizontalScrollBar()->isVisible(); }))
         << grid()->horizontalScrollBar()->maximum();
     EXPECT_TRUE(currentRowFullyShown()) << "once the scroll bar is up";
-    EXPECT_EQ(grid()->currentIndex().row(), list().rowCount() - 1);
+    EXPECT_EQ(grid()->currentIndex().row(), rows() - 1);
     EXPECT_TRUE(currentRowFullyShown()) << "the new record at the start";
 
     typeInto(edit(1), "Нова");
     QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
-    EXPECT_EQ(grid()->currentIndex().row(), list().rowCount() - 1);
+    EXPECT_EQ(grid()->currentIndex().row(), rows() - 1);
     EXPECT_TRUE(currentRowFullyShown()) << "the next new record";
 
     // Far down, changed here and elsewhere: the refusal makes it current.
@@ -311,14 +334,14 @@ TEST_F(BusySiteWindowTest, CurrentRowStaysFullyInViewAmongHundreds) {
     EXPECT_EQ(grid()->currentIndex().row(), 300);
     EXPECT_TRUE(currentRowFullyShown()) << "the refused person";
 
-    list().cancelRecord();
+    menuAction("Discard changes")->trigger();
     grid()->scrollToTop();
     save();
     EXPECT_TRUE(reports.empty()) << reports.all().front().text;
     EXPECT_EQ(grid()->currentIndex().row(), 0);
     EXPECT_TRUE(currentRowFullyShown()) << "after the save";
 
-    const int last = list().rowCount() - 1;
+    const int last = rows() - 1;
     grid()->setFocus();
     grid()->setCurrentIndex(grid()->model()->index(last, 0));
     EXPECT_TRUE(currentRowFullyShown()) << "the last row";
@@ -380,7 +403,7 @@ TEST_F(BusySiteWindowTest, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
             EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова' AND "
                                    "prezime='Личност' AND status IS NULL"),
                       "2");
-            EXPECT_EQ(list().rowCount(), static_cast<int>(listedPersons(admin).size()));
+            EXPECT_EQ(rows(), static_cast<int>(listedPersons(admin).size()));
             form.reset();
             continue;
         }
@@ -390,7 +413,7 @@ TEST_F(BusySiteWindowTest, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
             << text;
         EXPECT_NE(text.find("\nНова Личност\nПромената се чува незапишана."), std::string::npos)
             << text;
-        EXPECT_EQ(grid()->currentIndex().row(), list().rowCount() - 1);
+        EXPECT_EQ(grid()->currentIndex().row(), rows() - 1);
         EXPECT_EQ(edit(1)->text(), "Нова");
         EXPECT_EQ(edit(6)->text(), "") << "the operator's version";
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
@@ -404,7 +427,7 @@ TEST_F(BusySiteWindowTest, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
         save();
         EXPECT_TRUE(reports.empty()) << reports.all().front().text;
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
-        EXPECT_EQ(list().unsavedChanges(), 0u);
+        EXPECT_EQ(pendingShown(), 0u);
         form.reset();
     }
 }

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace personsedit;
@@ -64,12 +65,54 @@ class PersonsWindowTest : public ::testing::Test {
     QLineEdit* edit(int n) { return form->findChild<QLineEdit*>(QString("DBEdit%1").arg(n)); }
     QPushButton* button(const char* name) { return form->findChild<QPushButton*>(name); }
     PersonsGrid* grid() { return form->findChild<PersonsGrid*>("SMDBGrid1"); }
-    PersonsList& list() { return qobject_cast<PersonsModel*>(grid()->model())->list(); }
     QString cell(int row, int column) {
         return grid()->model()->index(row, column).data().toString();
     }
     QString indicator(int row) {
         return grid()->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+    }
+    // The row whose indicator shows the record mark, and the mark: what the
+    // operator sees of the current record and its state.
+    int markedRow() {
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            if (!indicator(row).isEmpty())
+                return row;
+        return -1;
+    }
+    QString mark() {
+        const int row = markedRow();
+        return row < 0 ? QString() : indicator(row);
+    }
+    static QString markOf(State state) {
+        switch (state) {
+        case State::Insert:
+            return PersonsModel::insertMark();
+        case State::Edit:
+            return PersonsModel::editMark();
+        case State::Browse:
+            break;
+        }
+        return PersonsModel::browseMark();
+    }
+    // The unsaved changes the window counts, as its refresh question says it
+    // (answered "Не", so that they stay); 0 when it asks nothing, and then
+    // the list has been read anew.
+    size_t pendingShown() {
+        QString seen;
+        answerNextBox("Не", &seen);
+        menuAction("Refresh")->trigger();
+        // The answering timer goes off now when no question came; the window
+        // gets the focus back from the question's box.
+        QApplication::processEvents();
+        QWidget* focused = QApplication::focusWidget();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        if (focused && QApplication::focusWidget() != focused)
+            focused->setFocus();
+        if (seen.isEmpty())
+            return 0;
+        const int from = seen.indexOf(' ') + 1;
+        return seen.mid(from, seen.indexOf(' ', from) - from).toULong();
     }
     QAction* menuAction(const QString& text) {
         auto* menu = grid()->findChild<QMenu*>("SMDBGrid1Menu");
@@ -221,7 +264,7 @@ TEST_F(PersonsWindowTest, StartOpensTheListWithAnEmptyNewRecordAndFocusOnTheFirs
         EXPECT_TRUE(edit(n)->text().isEmpty());
     const Rows server = listedPersons(admin);
     ASSERT_EQ(grid()->model()->rowCount(), static_cast<int>(server.size()) + 1);
-    EXPECT_EQ(list().state(), State::Insert);
+    EXPECT_EQ(mark(), PersonsModel::insertMark());
     EXPECT_EQ(indicator(static_cast<int>(server.size())), PersonsModel::insertMark());
     for (size_t r = 0; r < server.size(); ++r)
         EXPECT_EQ(cell(static_cast<int>(r), 3).toStdString(), *server[r][4]);
@@ -241,7 +284,7 @@ TEST_F(PersonsWindowTest, OpeningStepRunsOncePerStart) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     // A second opening step would have posted the typed record and started another.
     EXPECT_EQ(grid()->model()->rowCount(), 5);
-    EXPECT_EQ(list().state(), State::Insert);
+    EXPECT_EQ(mark(), PersonsModel::insertMark());
 }
 
 TEST_F(PersonsWindowTest, DeleteRightAfterStartDeletesNothing) {
@@ -270,7 +313,7 @@ TEST_F(PersonsWindowTest, FirstNameThenTwoNewPersonsThenSaveStoresOnePerson) {
     ASSERT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(after.back(),
               (std::vector<baza::Value>{after.back()[0], "Ангела", {}, {}, {}, {}, {}}));
-    EXPECT_EQ(list().state(), State::Browse);
+    EXPECT_EQ(mark(), PersonsModel::browseMark());
     EXPECT_EQ(grid()->model()->rowCount(), 5);
     EXPECT_EQ(indicator(0), PersonsModel::browseMark());
     EXPECT_EQ(edit(1)->text(), QString::fromStdString(*listedPersons(admin)[0][1]));
@@ -293,7 +336,7 @@ TEST_F(PersonsWindowTest, EnterWalksTheFieldsAndEndsOnSaveWithoutSaving) {
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, m);
         EXPECT_EQ(QApplication::focusWidget(), button("Button1"));
-        EXPECT_EQ(list().state(), State::Insert) << "moving the focus does not post";
+        EXPECT_EQ(mark(), PersonsModel::insertMark()) << "moving the focus does not post";
         EXPECT_EQ(allPersons(admin), before);
     }
     EXPECT_EQ(edit(1)->text(), "xxxx");
@@ -310,7 +353,7 @@ TEST_F(PersonsWindowTest, PasswordsOfAnyLengthAreMaskedInFieldAndGridAndStoredEx
         edit(6)->setFocus();
         const QString mask(passwords[i].size(), PersonsModel::maskCharacter());
         EXPECT_EQ(edit(5)->displayText(), mask);
-        EXPECT_EQ(cell(list().currentRow(), kPasswordColumn), mask);
+        EXPECT_EQ(cell(markedRow(), kPasswordColumn), mask);
         QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
     }
     // The grid's cell editor masks too.
@@ -370,7 +413,7 @@ TEST_F(PersonsWindowTest, ClosingWithUnsavedChangesAsksAndOnlyYesClosesWritingNo
             EXPECT_EQ(allPersons(admin), before) << "nothing of the discarded changes is written";
             continue;
         }
-        EXPECT_EQ(list().unsavedChanges(), 2u) << "everything as it was";
+        EXPECT_EQ(pendingShown(), 2u) << "everything as it was";
         QTest::mouseClick(button("Button1"), Qt::LeftButton);
         EXPECT_TRUE(reports.empty());
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Незапишан'"), "1");
@@ -428,7 +471,7 @@ TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothi
     EXPECT_EQ(reports.all()[0].title, baza::programTitle());
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
     EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1203985455017");
-    EXPECT_EQ(list().unsavedChanges(), 2u);
+    EXPECT_EQ(pendingShown(), 2u);
     EXPECT_EQ(cell(1, 0), "王") << "the window keeps its state";
 
     reports.clear();
@@ -450,7 +493,7 @@ TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothi
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=4"), "Горанчо");
     EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE ime='Нова'"), "1");
-    EXPECT_EQ(list().state(), State::Browse);
+    EXPECT_EQ(mark(), PersonsModel::browseMark());
 }
 
 TEST_F(PersonsWindowTest, ServerRestartedBetweenAnEditAndTheSaveLosesNothing) {
@@ -479,7 +522,7 @@ TEST_F(PersonsWindowTest, SaveOverAnotherUsersChangeIsRefusedInTheProgramsWords)
     EXPECT_EQ(reports.only(), changedElsewhereText("Горан", "Стојановски").shown());
     EXPECT_EQ(grid()->currentIndex().row(), 1);
     EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "шеф");
-    EXPECT_EQ(list().unsavedChanges(), 1u);
+    EXPECT_EQ(pendingShown(), 1u);
     EXPECT_EQ(cell(1, 5), "гостин") << "the window keeps the operator's change";
 }
 
@@ -579,7 +622,7 @@ TEST_F(PersonsWindowTest, InsertKeyStartsARecordInFrontOfTheCurrentRow) {
     gridCurrent(2, 0);
     const QString third = cell(2, 3);
     QTest::keyClick(grid(), Qt::Key_Insert);
-    EXPECT_EQ(list().state(), State::Insert);
+    EXPECT_EQ(mark(), PersonsModel::insertMark());
     EXPECT_EQ(grid()->currentIndex().row(), 2);
     EXPECT_EQ(indicator(2), PersonsModel::insertMark());
     EXPECT_EQ(cell(3, 3), third);
@@ -600,11 +643,11 @@ TEST_F(PersonsWindowTest, EscDropsTheCellEditThenTheRecordsChanges) {
     EXPECT_EQ(cell(1, 1), old) << "the cell's pending edit is dropped";
     typeText("Ново");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(list().state(), State::Edit);
+    EXPECT_EQ(mark(), PersonsModel::editMark());
     EXPECT_EQ(indicator(1), PersonsModel::editMark());
     EXPECT_EQ(cell(1, 1), "Ново");
     QTest::keyClick(grid(), Qt::Key_Escape);
-    EXPECT_EQ(list().state(), State::Browse);
+    EXPECT_EQ(mark(), PersonsModel::browseMark());
     EXPECT_EQ(cell(1, 1), old) << "the row gets its previous values back";
     EXPECT_EQ(edit(2)->text(), old);
 
@@ -614,13 +657,45 @@ TEST_F(PersonsWindowTest, EscDropsTheCellEditThenTheRecordsChanges) {
     EXPECT_EQ(grid()->model()->rowCount(), 4) << "a new record is dropped";
 }
 
+// A person's change posted to the cache but not yet saved stays when the
+// operator asks to discard changes on that row, from the grid's menu as with
+// Esc: only an edit in progress, or the change that a save refused, is
+// dropped. The next save writes it.
+TEST_F(PersonsWindowTest, DiscardingOnARowWithAPostedChangeKeepsIt) {
+    start();
+    const std::string id = *listedPersons(admin)[1][0];
+    gridCurrent(1, 1);
+    const QString old = cell(1, 1);
+    typeText("Друго");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(indicator(1), PersonsModel::editMark());
+    menuAction("Save changes")->trigger();
+    ASSERT_EQ(indicator(1), PersonsModel::browseMark()) << "posted";
+    ASSERT_NE(old, "Друго");
+    const std::function<void()> discards[] = {
+        [&] { menuAction("Discard changes")->trigger(); },
+        [&] { QTest::keyClick(grid(), Qt::Key_Escape); },
+    };
+    for (const auto& discard : discards) {
+        gridCurrent(1, 1);
+        discard();
+        EXPECT_EQ(cell(1, 1).toStdString(), "Друго");
+        EXPECT_EQ(indicator(1), PersonsModel::browseMark());
+    }
+    EXPECT_EQ(admin.scalar("SELECT prezime FROM baza.lica WHERE id=" + id), old.toStdString())
+        << "nothing saved yet";
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(reports.empty()) << reports.all().front().text;
+    EXPECT_EQ(admin.scalar("SELECT prezime FROM baza.lica WHERE id=" + id), "Друго");
+}
+
 TEST_F(PersonsWindowTest, TypingInACellPutsTheRecordIntoEditStateAtOnce) {
     start();
     gridCurrent(1, 1);
-    ASSERT_EQ(list().state(), State::Browse);
+    ASSERT_EQ(mark(), PersonsModel::browseMark());
     typeText("Н");
     ASSERT_EQ(QApplication::focusWidget()->objectName(), "SMDBGrid1Editor");
-    EXPECT_EQ(list().state(), State::Edit);
+    EXPECT_EQ(mark(), PersonsModel::editMark());
     EXPECT_EQ(indicator(1), PersonsModel::editMark());
     typeText("ово");
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "SMDBGrid1Editor")
@@ -662,7 +737,7 @@ TEST_F(PersonsWindowTest, KeysInTheCellThatEnterMovedToActOnTheRecord) {
         QWidget* editor = QApplication::focusWidget();
         ASSERT_EQ(editor->objectName(), "SMDBGrid1Editor");
         ASSERT_EQ(grid()->currentIndex().column(), 2);
-        ASSERT_EQ(list().state(), State::Edit);
+        ASSERT_EQ(mark(), PersonsModel::editMark());
         QString seen;
         if (c.answer)
             answerNextBox(c.answer, &seen);
@@ -670,7 +745,7 @@ TEST_F(PersonsWindowTest, KeysInTheCellThatEnterMovedToActOnTheRecord) {
         if (c.answer) {
             EXPECT_EQ(seen, "Delete a record?");
         }
-        EXPECT_EQ(list().state(), c.stateAfter);
+        EXPECT_EQ(mark(), markOf(c.stateAfter));
         EXPECT_EQ(grid()->model()->rowCount(), c.rowsAfter);
         if (c.rowsAfter == 4) {
             EXPECT_EQ(cell(1, 1), c.typedKept ? QString("Ново") : old);
@@ -686,10 +761,10 @@ TEST_F(PersonsWindowTest, KeysInTheCellThatEnterMovedToActOnTheRecord) {
 TEST_F(PersonsWindowTest, UntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid) {
     start();
     gridCurrent(4, 0);
-    ASSERT_EQ(list().state(), State::Insert);
+    ASSERT_EQ(mark(), PersonsModel::insertMark());
     edit(2)->setFocus();
     EXPECT_EQ(grid()->model()->rowCount(), 4);
-    EXPECT_EQ(list().state(), State::Browse);
+    EXPECT_EQ(mark(), PersonsModel::browseMark());
 
     // A typed one stays.
     QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
@@ -738,7 +813,7 @@ TEST_F(PersonsWindowTest, RefreshDropsUnsavedChangesAndKeepsTheCurrentRow) {
     EXPECT_EQ(seen, QString::fromUtf8("Има 1 незапишана промена.\n"
                                       "Освежувањето ќе ја отфрли. Да се освежи списокот?"));
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(list().unsavedChanges(), 0u);
+    EXPECT_EQ(pendingShown(), 0u);
     EXPECT_EQ(cell(0, 0).toStdString(), *listedPersons(admin)[0][1]);
     EXPECT_EQ(grid()->currentIndex().row(), 2);
     EXPECT_EQ(edit(4)->text(), user);
@@ -779,7 +854,7 @@ TEST_F(PersonsWindowTest, RefreshWithChangesAsksAndNoKeepsThemForTheSave) {
         menuAction("Refresh")->trigger();
         EXPECT_EQ(seen, c.question);
         EXPECT_TRUE(reports.empty());
-        EXPECT_EQ(list().unsavedChanges(), c.pendingAfter);
+        EXPECT_EQ(pendingShown(), c.pendingAfter);
         const bool refreshed = c.pendingAfter == 0;
         EXPECT_EQ(cell(3, 2), refreshed ? "0000000000000" : "1402988450044");
         EXPECT_EQ(cell(1, 5), c.changes && !refreshed ? "гостин" : "царински застапник");
@@ -835,7 +910,7 @@ TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherCha
         EXPECT_EQ(highlighted[0].row(), 0) << "and the highlighted one";
         EXPECT_EQ(edit(1)->text(), "МаријаБ") << "the fields show this window's version";
         EXPECT_EQ(edit(4)->text(), "marija");
-        EXPECT_EQ(list().unsavedChanges(), 3u);
+        EXPECT_EQ(pendingShown(), 3u);
         reports.clear();
 
         switch (c.remedy) {
@@ -852,7 +927,7 @@ TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherCha
         EXPECT_TRUE(reports.empty());
         EXPECT_EQ(edit(1)->text(), c.imeShownAfter);
         EXPECT_EQ(cell(0, 0), c.imeShownAfter);
-        EXPECT_EQ(list().unsavedChanges(), 2u);
+        EXPECT_EQ(pendingShown(), 2u);
         EXPECT_EQ(cell(1, 5), "гостин");
         EXPECT_EQ(cell(2, 5), "шеф");
 
@@ -861,7 +936,7 @@ TEST_F(PersonsWindowTest, RefusedSaveNamesThePersonAndEachRemedyKeepsTheOtherCha
         EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=3"), "МаријаА");
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "гостин");
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=5"), "шеф");
-        EXPECT_EQ(list().unsavedChanges(), 0u);
+        EXPECT_EQ(pendingShown(), 0u);
     }
 }
 
@@ -910,9 +985,9 @@ TEST_F(PersonsWindowTest, MenuCommandsEditPostDiscardAndSelect) {
     start();
     gridCurrent(1, 0);
     menuAction("Edit record")->trigger();
-    EXPECT_EQ(list().state(), State::Edit);
+    EXPECT_EQ(mark(), PersonsModel::editMark());
     menuAction("Discard changes")->trigger();
-    EXPECT_EQ(list().state(), State::Browse);
+    EXPECT_EQ(mark(), PersonsModel::browseMark());
     menuAction("Add record")->trigger();
     EXPECT_EQ(grid()->model()->rowCount(), 5);
     EXPECT_EQ(grid()->currentIndex().row(), 4);

@@ -1,6 +1,7 @@
 #include "test_helpers.h"
 
 #include <db_error.h>
+#include <general_log.h>
 
 #include <gtest/gtest.h>
 
@@ -48,22 +49,13 @@ std::vector<std::string> sessionsOnBaza(baza::test::AdminDb& admin, size_t count
 }
 
 std::vector<std::string> sentOnBaza(baza::test::AdminDb& admin, const std::function<void()>& run) {
-    admin.exec("SET GLOBAL log_output='TABLE'");
-    admin.exec("TRUNCATE mysql.general_log");
-    admin.exec("SET GLOBAL general_log=1");
+    baza::test::GeneralLog log(admin);
     run();
-    admin.exec("SET GLOBAL general_log=0");
-    std::string threads;
-    for (const std::string& id : sessionsOnBaza(admin))
-        threads += (threads.empty() ? "" : ",") + id;
+    log.stop();
     std::vector<std::string> sent;
-    if (threads.empty())
-        return sent;
-    const std::string log = "SELECT argument FROM mysql.general_log WHERE thread_id IN (" +
-                            threads +
-                            ") AND command_type IN ('Query','Execute') ORDER BY event_time";
-    for (const auto& row : admin.rows(log))
-        sent.push_back(row[0].value_or(""));
+    for (const std::string& id : sessionsOnBaza(admin))
+        for (std::string& statement : log.statementsOf(std::stoull(id)))
+            sent.push_back(std::move(statement));
     return sent;
 }
 

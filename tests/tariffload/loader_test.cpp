@@ -7,17 +7,17 @@
 #include <catalogue.h>
 #include <connection.h>
 #include <error_report.h>
+#include <general_log.h>
 #include <loader.h>
 #include <server_lock.h>
 #include <sql_text.h>
 
 #include <gtest/gtest.h>
 
-#include <mysql.h>
-
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -76,14 +76,19 @@ struct Start {
     void run() {
         baza::runHandler([&] { loader->load(); });
     }
-    // Runs and gives the statements the connection sent, from the general log.
+    // Runs and gives the statements the program sent, from the general log.
     std::vector<std::string> runLogged(baza::test::AdminDb& admin) {
-        return statementsSentBy(admin, mysql_thread_id(conn.handle()), [&] { run(); });
+        return statementsSentDuring(admin, [&] { run(); });
     }
     baza::Connection conn;
     FakeView view;
     std::unique_ptr<Loader> loader;
 };
+
+// Which session holds the load lock: its connection id, or none.
+Value lockHolder(baza::test::AdminDb& admin) {
+    return admin.scalar(std::string("SELECT IS_USED_LOCK('") + loadLockName + "')");
+}
 
 enum class Db { Absent, Fresh, Loaded, Broken };
 
@@ -193,60 +198,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The statements a loaded installation gets: only the staging drop besides
-// the probes, read from the server's general log.
+// the probes, read from the server's general log; the load lock is held
+// meanwhile and given back.
 TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
     baza::test::AdminDb admin;
     prepare(admin, "baza", Db::Loaded);
     prepare(admin, "baza1", Db::Loaded);
     Start start(smallData());
+    int unheld = 0;
+    start.view.onProgress = [&](int) {
+        if (!lockHolder(admin))
+            ++unheld;
+    };
     baza::test::CapturedReports reports;
     const std::vector<std::string> sent = start.runLogged(admin);
     EXPECT_TRUE(reports.empty());
-    std::vector<std::string> writes, reads;
-    for (const std::string& text : sent) {
-        std::string head = text.substr(0, 6);
-        std::transform(head.begin(), head.end(), head.begin(), ::toupper);
-        (head == "SELECT" ? reads : writes).push_back(text);
-    }
-    EXPECT_EQ(writes, std::vector<std::string>{"drop table if exists tarifa2019"});
-    EXPECT_FALSE(reads.empty());
-    // Besides the probes on information_schema: the account, the load lock
-    // taken first and given back last.
-    std::vector<std::string> others;
-    for (const std::string& r : reads)
-        if (r.find("information_schema") == std::string::npos)
-            others.push_back(r);
-    EXPECT_EQ(others, (std::vector<std::string>{"SELECT CURRENT_USER()",
-                                                "SELECT GET_LOCK('baza-tools.tariffload', 0)",
-                                                "SELECT RELEASE_LOCK('baza-tools.tariffload')"}));
-    EXPECT_EQ(sent.back(), "SELECT RELEASE_LOCK('baza-tools.tariffload')");
-}
-
-// Which session holds the load lock: its connection id, or none.
-Value lockHolder(baza::test::AdminDb& admin) {
-    return admin.scalar(std::string("SELECT IS_USED_LOCK('") + loadLockName + "')");
+    std::vector<std::string> writes;
+    for (const std::string& text : sent)
+        if (baza::test::changesSomething(text))
+            writes.push_back(text);
+    EXPECT_EQ(writes, std::vector<std::string>{loggedText("drop")});
+    EXPECT_GT(sent.size(), writes.size()) << "no probe logged";
+    EXPECT_GT(start.view.barChanges, 0);
+    EXPECT_EQ(unheld, 0) << "the lock was not held while the run worked";
+    EXPECT_EQ(lockHolder(admin), std::nullopt) << "kept after the run";
 }
 
 // The load lock is held from the first step to the last, over both
-// databases, and given back when the run is complete.
+// databases, by the one session that runs the load, and given back when the
+// run is complete.
 TEST(ServerClaim, TheLockIsHeldForTheWholeRun) {
     baza::test::AdminDb admin;
     prepare(admin, "baza", Db::Fresh);
     prepare(admin, "baza1", Db::Fresh);
     baza::test::CapturedReports reports;
     Start start(smallData());
-    const std::string id = std::to_string(mysql_thread_id(start.conn.handle()));
     std::set<std::string> seenIn;
-    int wrongHolder = 0;
+    std::set<std::string> holders;
+    int unheld = 0;
     start.view.onProgress = [&](int) {
         seenIn.insert(start.conn.database());
-        if (lockHolder(admin) != id)
-            ++wrongHolder;
+        if (const Value holder = lockHolder(admin))
+            holders.insert(*holder);
+        else
+            ++unheld;
     };
+    baza::test::GeneralLog log(admin);
     start.run();
+    log.stop();
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     EXPECT_EQ(seenIn, (std::set<std::string>{"baza", "baza1"}));
-    EXPECT_EQ(wrongHolder, 0);
+    EXPECT_EQ(unheld, 0);
+    std::set<std::string> loading;
+    for (const auto& session : log.sessions())
+        if (!session.statements.empty())
+            loading.insert(std::to_string(session.id));
+    EXPECT_EQ(loading.size(), 1u) << "the load ran on one session";
+    EXPECT_EQ(holders, loading) << "the lock was held by another session than the load's";
     EXPECT_EQ(lockHolder(admin), std::nullopt) << "kept after the run";
     expectMerged(admin, "baza1", smallData());
 }
@@ -262,11 +270,13 @@ TEST(ServerClaim, TheServerGivesTheLockBackWhenTheConnectionEnds) {
         Start start(smallData());
         start.run();
         EXPECT_EQ(reports.all().size(), 1u);
-        EXPECT_EQ(lockHolder(admin), std::to_string(mysql_thread_id(start.conn.handle())));
+        EXPECT_TRUE(lockHolder(admin).has_value()) << "given back while the program lives";
     }
-    // The server drops a closed session's locks as it notices the close.
+    // The server drops a closed session's locks as it notices the close, which
+    // on a busy machine takes a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     Value holder = lockHolder(admin);
-    for (int i = 0; i < 100 && holder; ++i) {
+    while (holder && std::chrono::steady_clock::now() < deadline) {
         QThread::msleep(20);
         holder = lockHolder(admin);
     }
@@ -413,8 +423,8 @@ TEST(Driver, EachProbeRunsOnceBeforeTheRunItDecides) {
 
 // The driver's statements over both databases, by component name, in the
 // order they reach the server: the baza run, then the probe of baza1 and its
-// run, inside the load lock. The per-row statements of the walks are left out.
-TEST(Driver, RunsBothDatabasesInOneOrderInsideTheLock) {
+// run. The per-row statements of the walks are left out.
+TEST(Driver, RunsBothDatabasesInOneOrder) {
     baza::test::AdminDb admin;
     prepare(admin, "baza", Db::Fresh);
     prepare(admin, "baza1", Db::Fresh);
@@ -429,8 +439,6 @@ TEST(Driver, RunsBothDatabasesInOneOrderInsideTheLock) {
         else if (text.rfind(baza::joinLines(catalogue::lines("InsertNewLines")).substr(0, 200),
                             0) == 0)
             names.push_back("InsertNewLines");
-        else if (text.find("_LOCK('baza-tools.tariffload'") != std::string::npos)
-            names.push_back(text.substr(7, text.find('(') - 7));
         for (const char* name : {"qBaza1", "s1", "t1", "s2", "t2", "drop", "CreateTarifi", "c1",
                                  "c2", "dopolna", "q2019", "qTarifaCollation", "qStagedCount",
                                  "IndexStaging", "UpdateKnownLines"})
@@ -448,11 +456,10 @@ TEST(Driver, RunsBothDatabasesInOneOrderInsideTheLock) {
                                           "UpdateKnownLines",
                                           "InsertNewLines",
                                           "drop"};
-    std::vector<std::string> expected = {"GET_LOCK", "qBaza1", "s1"};
+    std::vector<std::string> expected = {"qBaza1", "s1"};
     expected.insert(expected.end(), run.begin(), run.end());
     expected.push_back("s2");
     expected.insert(expected.end(), run.begin(), run.end());
-    expected.push_back("RELEASE_LOCK");
     EXPECT_EQ(names, expected);
 }
 

@@ -5,6 +5,7 @@
 #include "program_runner.h"
 #include "tariff_test_util.h"
 
+#include <general_log.h>
 #include <loader.h>
 
 #include <gtest/gtest.h>
@@ -50,47 +51,18 @@ class HeldTarifi {
 // The statements each start's connection sent, read from the server's
 // general log: by connection, in order, the connections in the order they
 // opened. The programs' connections open on baza.
-class SentStatements {
-  public:
-    explicit SentStatements(baza::test::AdminDb& admin) : admin_(admin) {
-        admin_.exec("SET GLOBAL log_output='TABLE'");
-        admin_.exec("TRUNCATE mysql.general_log");
-        admin_.exec("SET GLOBAL general_log=1");
-    }
-    ~SentStatements() { admin_.exec("SET GLOBAL general_log=0"); }
+std::vector<std::vector<std::string>> sentByStart(baza::test::GeneralLog& log) {
+    log.stop();
+    std::vector<std::vector<std::string>> out;
+    for (const auto& session : log.sessions())
+        if (session.connected && session.database == "baza")
+            out.push_back(session.statements);
+    return out;
+}
 
-    std::vector<std::vector<std::string>> byConnection() {
-        admin_.exec("SET GLOBAL general_log=0");
-        std::vector<std::string> order;
-        std::map<std::string, std::vector<std::string>> sent;
-        for (const auto& row :
-             admin_.rows("SELECT thread_id, command_type, argument FROM mysql.general_log "
-                         "ORDER BY event_time")) {
-            const std::string thread = row[0].value_or("");
-            const std::string command = row[1].value_or("");
-            const std::string text = row[2].value_or("");
-            if (command == "Connect" && text.find(" on baza ") != std::string::npos)
-                order.push_back(thread);
-            else if (command == "Query" || command == "Execute")
-                sent[thread].push_back(text);
-        }
-        std::vector<std::vector<std::string>> out;
-        for (const std::string& thread : order)
-            out.push_back(sent[thread]);
-        return out;
-    }
-
-  private:
-    baza::test::AdminDb& admin_;
-};
-
-// Whether a connection's statements change anything: any but SELECT and SET.
+// Whether a connection's statements change anything.
 bool writes(const std::vector<std::string>& statements) {
-    return std::any_of(statements.begin(), statements.end(), [](const std::string& s) {
-        std::string head = s.substr(0, 6);
-        std::transform(head.begin(), head.end(), head.begin(), ::toupper);
-        return head != "SELECT" && head.substr(0, 3) != "SET";
-    });
+    return std::any_of(statements.begin(), statements.end(), baza::test::changesSomething);
 }
 
 bool lockHeld(baza::test::AdminDb& admin) {
@@ -114,9 +86,11 @@ class OneLoad : public WithXvfb {
     }
 
     // The loser refused with its message and exit code 1, the winner let go
-    // on and done, tarifi as one load leaves it, and the loser's connection
-    // sent nothing that writes.
-    void checkOneLoaded(Started& winner, Started& loser, HeldTarifi& held, SentStatements& sent) {
+    // on and done, tarifi as one load leaves it, and one start's connection
+    // (in `sent`, by connection) sent what writes.
+    void checkOneLoaded(Started& winner, Started& loser, HeldTarifi& held,
+                        baza::test::GeneralLog& log) {
+        sent.clear();
         ASSERT_TRUE(loser.dismissBox(programTitle()));
         const Outcome lost = loser.finish();
         EXPECT_EQ(lost.exitCode, 1) << lost;
@@ -128,13 +102,14 @@ class OneLoad : public WithXvfb {
         EXPECT_EQ(won.exitCode, 0) << won;
         EXPECT_TRUE(tarifiRows(admin, "baza") == referenceBaza) << "baza differs from one load";
         EXPECT_TRUE(tarifiRows(admin, "baza1") == referenceBaza1) << "baza1 differs from one load";
-        const auto connections = sent.byConnection();
-        ASSERT_EQ(connections.size(), 2u);
-        EXPECT_EQ(std::count_if(connections.begin(), connections.end(), writes), 1)
+        sent = sentByStart(log);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), writes), 1)
             << "not exactly one start wrote";
     }
 
     baza::test::AdminDb admin;
+    std::vector<std::vector<std::string>> sent;
     Rows referenceBaza;
     Rows referenceBaza1;
 };
@@ -145,7 +120,7 @@ TEST_F(OneLoad, ASecondStartThreeSecondsLaterIsRefused) {
         SCOPED_TRACE("round " + std::to_string(round));
         freshInstallation(admin);
         HeldTarifi held;
-        SentStatements sent(admin);
+        baza::test::GeneralLog log(admin);
         QElapsedTimer apart;
         apart.start();
         Started first({"--sample"}, environment(display()));
@@ -155,12 +130,11 @@ TEST_F(OneLoad, ASecondStartThreeSecondsLaterIsRefused) {
         ASSERT_TRUE(lockHeld(admin)) << "the first start took no lock";
         Started second({"--sample"}, environment(display()));
         ASSERT_TRUE(second.waitForErrorText(anotherLoad, 30000));
-        checkOneLoaded(first, second, held, sent);
+        checkOneLoaded(first, second, held, log);
         // The later connection is the second start's: it wrote nothing.
-        const auto connections = sent.byConnection();
-        if (connections.size() == 2) {
-            EXPECT_FALSE(writes(connections[1]));
-        }
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_TRUE(writes(sent[0]));
+        EXPECT_FALSE(writes(sent[1]));
     }
 }
 
@@ -170,7 +144,7 @@ TEST_F(OneLoad, TwoStartsTogetherLoadOnce) {
         SCOPED_TRACE("round " + std::to_string(round));
         freshInstallation(admin);
         HeldTarifi held;
-        SentStatements sent(admin);
+        baza::test::GeneralLog log(admin);
         Started a({"--sample"}, environment(display()));
         Started b({"--sample"}, environment(display()));
         Started* loser = nullptr;
@@ -183,7 +157,7 @@ TEST_F(OneLoad, TwoStartsTogetherLoadOnce) {
                 loser = &b;
         }
         ASSERT_NE(loser, nullptr) << "neither start was refused";
-        checkOneLoaded(loser == &a ? b : a, *loser, held, sent);
+        checkOneLoaded(loser == &a ? b : a, *loser, held, log);
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include <QLocale>
 
-#include <mysql.h>
 
 #include <set>
 
@@ -242,7 +241,7 @@ MergeOutcome mergeInto(baza::test::AdminDb& admin, const TarifiShape& shape) {
     TariffMerge merge(conn);
     merge.extend();
     MergeOutcome out;
-    for (const std::string& sent : statementsSentBy(admin, mysql_thread_id(conn.handle()), [&] {
+    for (const std::string& sent : statementsSentDuring(admin, [&] {
              merge.walk({}, TariffMerge::StepOrder::BeforeMove);
          })) {
         const std::string head = sent.substr(0, 6);

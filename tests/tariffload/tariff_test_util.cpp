@@ -1,6 +1,7 @@
 #include "tariff_test_util.h"
 
 #include <catalogue.h>
+#include <general_log.h>
 #include <statement.h>
 
 #include <fstream>
@@ -113,19 +114,12 @@ std::string wrongPasswordOptionFile() {
     return optionFileFor("tariffload-wrong-password.cnf", "root", "wrong");
 }
 
-std::vector<std::string> statementsSentBy(baza::test::AdminDb& admin, unsigned long thread,
-                                          const std::function<void()>& run) {
-    admin.exec("SET GLOBAL log_output='TABLE'");
-    admin.exec("TRUNCATE mysql.general_log");
-    admin.exec("SET GLOBAL general_log=1");
+std::vector<std::string> statementsSentDuring(baza::test::AdminDb& admin,
+                                              const std::function<void()>& run) {
+    baza::test::GeneralLog log(admin);
     run();
-    admin.exec("SET GLOBAL general_log=0");
-    std::vector<std::string> sent;
-    for (const auto& row : admin.rows(
-             "SELECT argument FROM mysql.general_log WHERE thread_id=" + std::to_string(thread) +
-             " AND command_type IN ('Query','Execute') ORDER BY event_time"))
-        sent.push_back(row[0].value_or(""));
-    return sent;
+    log.stop();
+    return log.statements();
 }
 
 } // namespace tariffload::test

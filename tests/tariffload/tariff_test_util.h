@@ -56,9 +56,9 @@ std::string optionFileFor(const std::string& name, const std::string& user,
 // The scratch server's option file with a wrong password.
 std::string wrongPasswordOptionFile();
 
-// The statements (Query and Execute) that connection `thread` sent while `run`
-// ran, in order, read from the server's general log.
-std::vector<std::string> statementsSentBy(baza::test::AdminDb& admin, unsigned long thread,
-                                          const std::function<void()>& run);
+// The statements that every session but `admin`'s sent while `run` ran, in
+// order, read from the server's general log.
+std::vector<std::string> statementsSentDuring(baza::test::AdminDb& admin,
+                                              const std::function<void()>& run);
 
 } // namespace tariffload::test
