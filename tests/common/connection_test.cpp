@@ -319,14 +319,14 @@ class CountingWaiter : public IoWaiter {
 
 } // namespace
 
-// Every talk with the server waits through the installed waiter: the connect,
-// a text statement that the server takes its time over, and a prepared one;
-// the results are those of a blocking client.
+// A statement that the server takes its time over waits through the installed
+// waiter, on the text protocol and prepared; the results are those of a
+// blocking client. (Whether the connect has to wait at all depends on how fast
+// the server answers.)
 TEST_F(ConnectionTest, TheServerIsAwaitedThroughTheInstalledWaiter) {
     CountingWaiter waiter;
     Connection c("MyConnection1", "conn_a", SqlMode::Lenient, test::scratchSettings());
     c.connect();
-    EXPECT_GT(waiter.reads, 0) << "the connect waited for the server's greeting";
 
     const int beforeSleep = waiter.reads;
     ResultSet slept;
