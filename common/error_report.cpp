@@ -1,6 +1,7 @@
 #include "error_report.h"
 
 #include "db_error.h"
+#include "run_log.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -136,6 +137,8 @@ void reportStartupError(const std::exception& error) {
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
     std::string text =
         applicationErrorText(classNameOf(error), moduleFileName(), address, error.what());
+    const auto* dbError = dynamic_cast<const DbError*>(&error);
+    run_log::error(dbError ? dbError->english() : std::string(error.what()));
     // The box's form stays as it is; our line of advice follows it.
     if (const std::string advice = adviceFor(error); !advice.empty())
         text += advice + "\r\n";

@@ -30,6 +30,8 @@ struct Record {
     std::string path;
     std::function<void(const std::string&)> warn;
     bool failed = false;
+    bool refused = false;
+    bool errored = false;
 };
 
 std::unique_ptr<Record>& record() {
@@ -181,15 +183,26 @@ void write(const std::string& text) {
 }
 
 void refusal(const std::string& text) {
+    if (record())
+        record()->refused = true;
     writeLine("refused: " + text);
 }
 
 void error(const std::string& text) {
+    if (record())
+        record()->errored = true;
     writeLine("error: " + text);
 }
 
-void end(const std::string& outcome, int exitCode) {
-    writeLine("end: " + outcome + ", exit code " + std::to_string(exitCode));
+void end(int exitCode, const std::string& outcome) {
+    if (!record())
+        return;
+    std::string said = outcome;
+    if (said.empty())
+        said = record()->refused                   ? "refused"
+               : record()->errored || exitCode != 0 ? "failed"
+                                                    : "succeeded";
+    writeLine("end: " + said + ", exit code " + std::to_string(exitCode));
     setStatementRecorder({});
     record().reset();
 }

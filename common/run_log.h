@@ -41,8 +41,10 @@ void write(const std::string& text);
 // "refused: <text>" and "error: <text>", the message whole, on as many lines as it has.
 void refusal(const std::string& text);
 void error(const std::string& text);
-// The end line with the outcome and exit code; the file is closed.
-void end(const std::string& outcome, int exitCode);
+// The end line with the outcome and the exit code; the file is closed. An
+// empty outcome is said from what was recorded: "refused" after a refusal,
+// "failed" after an error or with a code other than 0, else "succeeded".
+void end(int exitCode, const std::string& outcome = {});
 
 } // namespace run_log
 } // namespace baza

@@ -10,6 +10,7 @@
 
 #include <account_rights.h>
 #include <error_report.h>
+#include <run_log.h>
 
 #include <exception>
 #include <string>
@@ -27,6 +28,7 @@ int checkCommand(std::ostream& out, std::ostream& err) {
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
         err << baza::shownError(error) << std::endl;
+        recordEnd(error);
         return 2;
     }
 }
@@ -43,7 +45,9 @@ class StepLines : public SequenceObserver {
                         int) override {}
     void stepEnded(const std::string& database, int position, std::string_view component,
                    double seconds, int ran) override {
-        out_ << stepLine(database, position, component, seconds, ran) << std::endl;
+        const baza::OwnText line = stepLine(database, position, component, seconds, ran);
+        out_ << line.shown() << std::endl;
+        baza::run_log::write(line.english());
     }
 
   private:
@@ -56,8 +60,10 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
     try {
         useConnectionAdvice();
         UpgradeSession session;
-        UpgradeRun run(session, files,
-                       [&](const std::string& notice) { err << notice << std::endl; });
+        UpgradeRun run(session, files, [&](const std::string& notice) {
+            err << notice << std::endl;
+            baza::run_log::write("notice: " + notice);
+        });
         const UpgradeRun::Prepared prepared = run.prepare();
         run.replaceMainProgram();
         if (prepared == UpgradeRun::Prepared::UpToDate) {
@@ -82,6 +88,7 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
     } catch (const std::exception& error) {
         out << std::flush;
         err << baza::shownError(error) << std::endl;
+        recordEnd(error);
         return 1;
     }
 }

@@ -6,6 +6,8 @@
 #include <console.h>
 #include <language.h>
 #include <main_window.h>
+#include <program_log.h>
+#include <run_log.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
                                  "running, an account that cannot see every database, a "
                                  "staged main program file that is cut short or cannot "
                                  "replace the main one)."))});
+    commandLine.addOption(baza::logOption());
     if (const auto done = commandLine.parse(argc, argv))
         return *done;
     const bool check = commandLine.isSet("check");
@@ -56,12 +59,24 @@ int main(int argc, char** argv) {
                    stderr);
         return baza::usageExitCode;
     }
-    if (check || run) {
+    if (check) {
         QCoreApplication app(argc, argv);
         baza::installLanguage();
-        return check ? dbupgrade::checkCommand(std::cout, std::cerr)
-                     : dbupgrade::runCommand(dbupgrade::ProgramFiles::standard(), std::cout,
-                                             std::cerr);
+        baza::startProgramLog(commandLine, argc, argv);
+        const int code = dbupgrade::checkCommand(std::cout, std::cerr);
+        baza::run_log::end(code, code == 0   ? "nothing to do"
+                                 : code == 1 ? "an upgrade is due"
+                                             : "failed");
+        return code;
+    }
+    if (run) {
+        QCoreApplication app(argc, argv);
+        baza::installLanguage();
+        baza::startProgramLog(commandLine, argc, argv);
+        const int code =
+            dbupgrade::runCommand(dbupgrade::ProgramFiles::standard(), std::cout, std::cerr);
+        baza::run_log::end(code);
+        return code;
     }
 
     if (!baza::displayAvailable(commandLine.programName()))
@@ -71,11 +86,15 @@ int main(int argc, char** argv) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     baza::installLanguage();
+    baza::startProgramLog(commandLine, argc, argv);
     const auto window =
         baza::createMainWindow([] { return std::make_unique<dbupgrade::UpgradeWindow>(); });
-    if (!window)
+    if (!window) {
+        baza::run_log::end(1);
         return 1;
+    }
     window->show();
     app.exec();
+    baza::run_log::end(window->exitCode(), window->outcome());
     return window->exitCode();
 }

@@ -13,8 +13,8 @@ std::string progressText(const std::string& database, int position, std::string_
            std::to_string(bazaPass().size()) + " · " + std::string(component);
 }
 
-std::string stepLine(const std::string& database, int position, std::string_view component,
-                     double seconds, int ran) {
+baza::OwnText stepLine(const std::string& database, int position, std::string_view component,
+                       double seconds, int ran) {
     char time[32];
     std::snprintf(time, sizeof time, "%.2f s", seconds);
     return (ran == 0 ? baza::translate("dbupgrade", "%1, step %2 (%3): in place, %4")
@@ -22,8 +22,7 @@ std::string stepLine(const std::string& database, int position, std::string_view
         .arg(database)
         .arg(position)
         .arg(std::string(component))
-        .arg(time)
-        .shown();
+        .arg(std::string(time));
 }
 
 } // namespace dbupgrade

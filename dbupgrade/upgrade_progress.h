@@ -1,6 +1,8 @@
 // How far an upgrade has got, as the window's bar and the console say it.
 #pragma once
 
+#include <own_text.h>
+
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,7 @@ std::string progressText(const std::string& database, int position, std::string_
 // The console's line for a step that ended, without its line end:
 // "baza, step 10 (alterupravitel): 0.02 s", with "in place, " before the
 // seconds when none of its statements had to run.
-std::string stepLine(const std::string& database, int position, std::string_view component,
-                     double seconds, int ran);
+baza::OwnText stepLine(const std::string& database, int position, std::string_view component,
+                       double seconds, int ran);
 
 } // namespace dbupgrade

@@ -6,6 +6,8 @@
 
 #include <account_rights.h>
 #include <db_error.h>
+#include <error_report.h>
+#include <run_log.h>
 
 #include <optional>
 #include <thread>
@@ -198,6 +200,16 @@ void UpgradeRun::raiseWithHolders(const StepError& error) {
                                        "the upgrade again; it finishes what this run began.");
     throw StepError(error.database(), error.position(), error.component(),
                     baza::DbError(error.cause(), error.code()), addition);
+}
+
+void recordEnd(const std::exception& error) {
+    // The log is English, whatever the operator's language.
+    if (const auto* refusal = dynamic_cast<const Refusal*>(&error))
+        baza::run_log::refusal(baza::withClosingDot(refusal->english()));
+    else if (const auto* dbError = dynamic_cast<const baza::DbError*>(&error))
+        baza::run_log::error(baza::withClosingDot(dbError->english()));
+    else
+        baza::run_log::error(baza::withClosingDot(error.what()));
 }
 
 baza::OwnText alreadyAtText(const std::vector<std::string>& databases) {

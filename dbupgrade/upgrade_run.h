@@ -105,6 +105,10 @@ class UpgradeRun {
     bool ready_ = false;
 };
 
+// What ended a run, in the run's log: a Refusal as a refusal, anything else as
+// an error, the message as the operator sees it.
+void recordEnd(const std::exception& error);
+
 // "baza: already at 19.11.04", one line per database, each ending with "\n".
 baza::OwnText alreadyAtText(const std::vector<std::string>& databases);
 

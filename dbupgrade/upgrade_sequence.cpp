@@ -4,6 +4,8 @@
 #include "firm_names.h"
 #include "step_error.h"
 
+#include <run_log.h>
+
 #include <chrono>
 #include <initializer_list>
 
@@ -241,6 +243,7 @@ void UpgradeSequence::stampVersion() {
     }
     ver.setField("ver", release_);
     ver.applyUpdates();
+    baza::run_log::write("stamped test.ver: " + release_);
 }
 
 } // namespace dbupgrade

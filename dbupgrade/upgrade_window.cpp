@@ -7,6 +7,7 @@
 #include "upgrade_run.h"
 
 #include <error_report.h>
+#include <run_log.h>
 #include <window_waiter.h>
 
 #include <QCloseEvent>
@@ -102,7 +103,12 @@ void UpgradeWindow::onContinueClicked() {
     showStarted(true);
     baza::runHandler([&] {
         const baza::LongWork work;
-        upgrade();
+        try {
+            upgrade();
+        } catch (const std::exception& error) {
+            recordEnd(error);
+            throw;
+        }
     });
     if (phase_ == Phase::Running)
         phase_ = Phase::Failed;
@@ -116,8 +122,10 @@ void UpgradeWindow::onContinueClicked() {
 // reading, or a main program file that could not be replaced leaves the window
 // waiting for the operator to try again (or leave).
 void UpgradeWindow::upgrade() {
-    UpgradeRun run(*session_, files_,
-                   [](const std::string& notice) { showInformation(notice); });
+    UpgradeRun run(*session_, files_, [](const std::string& notice) {
+        baza::run_log::write("notice: " + notice);
+        showInformation(notice);
+    });
     UpgradeRun::Prepared prepared;
     try {
         prepared = run.prepare();
@@ -160,7 +168,25 @@ void UpgradeWindow::statementEnded(const std::string&, int, std::string_view, do
     progressBar_->setValue(std::min(progressBar_->maximum(), progressBar_->value() + counted));
 }
 
-void UpgradeWindow::stepEnded(const std::string&, int, std::string_view, double, int) {}
+void UpgradeWindow::stepEnded(const std::string& database, int position,
+                              std::string_view component, double seconds, int ran) {
+    baza::run_log::write(stepLine(database, position, component, seconds, ran).english());
+}
+
+std::string UpgradeWindow::outcome() const {
+    switch (phase_) {
+    case Phase::Waiting:
+        return "closed before the upgrade";
+    case Phase::Finished:
+        return "succeeded";
+    case Phase::Refused:
+        return "refused";
+    case Phase::Running:
+    case Phase::Failed:
+        break;
+    }
+    return "failed";
+}
 
 // The window closes by itself after the upgrade; before it starts and after a
 // failed or refused one the operator may close it (Esc or the window

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class QFrame;
 class QLabel;
@@ -34,6 +35,8 @@ class UpgradeWindow : public QWidget, private SequenceObserver {
     // left before the continue button, which changed nothing; 1 when the
     // operator left a failed or refused one.
     int exitCode() const { return phase_ == Phase::Finished || phase_ == Phase::Waiting ? 0 : 1; }
+    // The same in words, for the run's log.
+    std::string outcome() const;
 
     // The continue button `LMDSpeedButton1`: the checks, the staged main
     // program file put in place, the upgrade, then the window closes. When the

@@ -8,6 +8,8 @@
 #include <db_error.h>
 #include <server_sessions.h>
 
+#include <chrono>
+
 namespace tariffload {
 
 Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView& view)
@@ -19,6 +21,22 @@ Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView&
       bazaProbes_{catalogue::query(connection, "s1"), catalogue::query(connection, "t1")},
       baza1Probes_{catalogue::query(connection, "s2"), catalogue::query(connection, "t2")},
       merge_(connection) {}
+
+template <class Step, class Components>
+void Loader::timed(const baza::OwnText& step, Components&& components, Step&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    view_.stepDone(connection_.database(), step, std::string(components()),
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+namespace {
+
+auto named(const char* components) {
+    return [components] { return components; };
+}
+
+} // namespace
 
 Loader::Need Loader::need(Probes& probes) {
     if (baza::isMissing(probes.column))
@@ -33,13 +51,17 @@ void Loader::stage() {
 }
 
 void Loader::prepare(Need needed) {
-    stage();
+    using baza::translate;
+    timed(translate("tariffload", "staged"), named("drop, CreateTarifi, InsertTarifi"),
+          [&] { stage(); });
     if (needed == Need::Fresh) {
-        merge_.extend();
+        timed(translate("tariffload", "columns added"), named("c1, c2"),
+              [&] { merge_.extend(); });
     } else if (!merge_.walkStarted()) {
         // Interrupted between the new columns and the first merged row: the
         // 2018 values are still in place to be saved.
-        merge_.saveYear2018();
+        timed(translate("tariffload", "2018 values saved"), named("c2"),
+              [&] { merge_.saveYear2018(); });
     }
 }
 
@@ -85,9 +107,12 @@ void Loader::load() {
 void Loader::loadBaza(Need needed) {
     if (needed != Need::Nothing) {
         prepare(needed);
-        merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
+        timed(baza::translate("tariffload", "merged"), [&] { return merge_.walkedWith(); }, [&] {
+            merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
+        });
     }
-    dropStaging_.execute();
+    timed(baza::translate("tariffload", "staging dropped"), named("drop"),
+          [&] { dropStaging_.execute(); });
     view_.databaseDone("baza", needed != Need::Nothing);
 }
 
@@ -100,8 +125,11 @@ void Loader::loadBaza1(Need needed) {
     connection_.connect();
     prepare(needed);
     view_.setBar(10);
-    merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
-    dropStaging_.execute();
+    timed(baza::translate("tariffload", "merged"), [&] { return merge_.walkedWith(); }, [&] {
+        merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
+    });
+    timed(baza::translate("tariffload", "staging dropped"), named("drop"),
+          [&] { dropStaging_.execute(); });
     view_.databaseDone("baza1", true);
 }
 

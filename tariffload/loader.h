@@ -6,6 +6,7 @@
 #include "tariff_data.h"
 #include "tariff_merge.h"
 
+#include <own_text.h>
 #include <query.h>
 #include <server_lock.h>
 #include <statement.h>
@@ -34,6 +35,16 @@ class LoaderView {
     virtual void databaseDone(const std::string& database, bool loaded) {
         (void)database;
         (void)loaded;
+    }
+    // A step of a database's run has ended: `step` says what it did
+    // ("staged", "columns added", "merged", "staging dropped"), `components`
+    // the catalogue's names of its statements.
+    virtual void stepDone(const std::string& database, const baza::OwnText& step,
+                          const std::string& components, double seconds) {
+        (void)database;
+        (void)step;
+        (void)components;
+        (void)seconds;
     }
 };
 
@@ -81,6 +92,10 @@ class Loader {
     void prepare(Need needed);
     // The end of a complete load: the lock given back, the window closed.
     void finish();
+    // Runs one step of the current database's run and tells the view when it ended.
+    // `components` is asked once the step has run.
+    template <class Step, class Components>
+    void timed(const baza::OwnText& step, Components&& components, Step&& run);
 
     baza::Connection& connection_;
     LoaderView& view_;

@@ -10,6 +10,8 @@
 #include <console.h>
 #include <language.h>
 #include <main_window.h>
+#include <program_log.h>
+#include <run_log.h>
 
 #include <error_report.h>
 
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
                                   "databases are loaded (now or before); 1 after an error, a "
                                   "refused list or settings file, or another load running; 2 "
                                   "when the server cannot be reached."))));
+    commandLine.addOption(baza::logOption());
     if (const std::optional<int> done = commandLine.parse(argc, argv))
         return *done;
     tariffload::ListChoice choice;
@@ -77,7 +80,10 @@ int main(int argc, char** argv) {
     if (commandLine.isSet(QStringLiteral("run"))) {
         QCoreApplication app(argc, argv);
         baza::installLanguage();
-        return tariffload::runCommand(choice, std::cout, std::cerr);
+        baza::startProgramLog(commandLine, argc, argv);
+        const int code = tariffload::runCommand(choice, std::cout, std::cerr);
+        baza::run_log::end(code);
+        return code;
     }
     if (!baza::displayAvailable(programName))
         return 1;
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     baza::installLanguage();
+    baza::startProgramLog(commandLine, argc, argv);
     // The list is read and checked before anything connects, so that a bad
     // file is named even with the server down.
     const auto w = baza::createMainWindow([&choice] {
@@ -104,12 +111,16 @@ int main(int argc, char** argv) {
             throw tariffload::ownError(std::current_exception());
         }
     });
-    if (!w)
+    if (!w) {
+        baza::run_log::end(1);
         return 1;
+    }
     w->show();
     // Without a window manager nothing activates a new window; ask for it,
     // so that the activation event starts the load.
     w->activateWindow();
     const int code = app.exec();
-    return w->exitCode() != 0 ? w->exitCode() : code;
+    const int exitCode = w->exitCode() != 0 ? w->exitCode() : code;
+    baza::run_log::end(exitCode);
+    return exitCode;
 }

@@ -3,11 +3,13 @@
 #include "connection_advice.h"
 #include "loader.h"
 #include "own_errors.h"
+#include "step_line.h"
 #include "tariff_data.h"
 #include "tariff_list_2019.h"
 
 #include <connection.h>
 #include <error_report.h>
+#include <run_log.h>
 
 #include <exception>
 #include <memory>
@@ -20,6 +22,7 @@ namespace {
 // What the loader says, kept for the closing lines; there is nothing to show.
 class ConsoleView : public LoaderView {
   public:
+    explicit ConsoleView(std::ostream& out) : out_(out) {}
     void setMarker(const std::string&) override {}
     void setBar(int) override {}
     void stepBar() override {}
@@ -32,11 +35,24 @@ class ConsoleView : public LoaderView {
                      .shown() +
                  "\n";
     }
+    // A line as each step ends, so that a roll-out's log shows how far the
+    // load got.
+    void stepDone(const std::string& database, const baza::OwnText& step,
+                  const std::string& components, double seconds) override {
+        const baza::OwnText line = stepLine(database, step, components, seconds);
+        out_ << line.shown() << std::endl;
+        baza::run_log::write(line.english());
+    }
     std::string lines;
+
+  private:
+    std::ostream& out_;
 };
 
 int fail(std::ostream& err, int code, const std::exception_ptr& error) {
-    err << baza::shownError(ownError(error)) << std::endl;
+    const baza::DbError own = ownError(error);
+    err << baza::shownError(own) << std::endl;
+    baza::run_log::error(baza::withClosingDot(own.english()));
     return code;
 }
 
@@ -62,7 +78,7 @@ int runCommand(const ListChoice& choice, std::ostream& out, std::ostream& err) {
     } catch (...) {
         return fail(err, runNoServer, std::current_exception());
     }
-    ConsoleView view;
+    ConsoleView view(out);
     try {
         Loader(*connection, data, view).load();
     } catch (...) {

@@ -72,6 +72,7 @@ void TariffMerge::walk(const ProgressStep& step, StepOrder order) {
 // merge ends as an uninterrupted one. The progress steps, one per staged line,
 // come between the two.
 void TariffMerge::mergeSetBased(const ProgressStep& step) {
+    walkedWith_ = "IndexStaging, UpdateKnownLines, InsertNewLines";
     stagedCount_.close();
     stagedCount_.open();
     const int staged = std::stoi(stagedCount_.field("staged").value_or("0"));
@@ -88,6 +89,7 @@ void TariffMerge::mergeSetBased(const ProgressStep& step) {
 // Under a collation whose rule the join would not follow, the server is asked
 // for the rows of each staged code, one code at a time.
 void TariffMerge::walkRowByRow(const ProgressStep& step, StepOrder order) {
+    walkedWith_ = "dopolna, dopolna1, c";
     stagedRows_.close();
     stagedRows_.open();
     while (!stagedRows_.eof()) {

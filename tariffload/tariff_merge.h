@@ -37,8 +37,11 @@ class TariffMerge {
     bool walkStarted();
     // Each staged row: the rows of its code updated, or one row inserted.
     void walk(const ProgressStep& step, StepOrder order);
+    // The components the last walk ran, for the progress lines.
+    const char* walkedWith() const { return walkedWith_; }
 
   private:
+    const char* walkedWith_ = "";
     // The components under their catalogue names.
     baza::Statement addColumns_;       // c1: y2019, cs2018, em2018
     baza::Statement save2018Values_;   // c2

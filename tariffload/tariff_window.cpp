@@ -3,8 +3,10 @@
 #include "connection_advice.h"
 
 #include "own_errors.h"
+#include "step_line.h"
 
 #include <error_report.h>
+#include <run_log.h>
 #include <window_waiter.h>
 
 #include <QEvent>
@@ -13,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -91,6 +95,10 @@ bool TariffWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (firstActivation_.isFirst(event))
         onActivated();
+    if (event->type() == QEvent::Paint && startWhenDrawn_) {
+        startWhenDrawn_ = false;
+        QTimer::singleShot(0, this, &TariffWindow::startDriver);
+    }
     return handled;
 }
 
@@ -104,6 +112,7 @@ template <class Handler> void TariffWindow::runOrEnd(Handler&& handler) {
 
 void TariffWindow::end(const baza::DbError& error) noexcept {
     try {
+        baza::run_log::error(baza::withClosingDot(error.english()));
         std::fprintf(stderr, "%s: %s\n", baza::moduleFileName().c_str(),
                      baza::shownError(error).c_str());
         baza::reportError(error);
@@ -116,7 +125,28 @@ void TariffWindow::end(const baza::DbError& error) noexcept {
     close();
 }
 
+// The window is drawn before the load sends its first statement. An
+// activation that comes while the window is being shown (the window system
+// activates it before its first paint) starts the driver right after that
+// paint instead.
 void TariffWindow::onActivated() {
+    if (testAttribute(Qt::WA_Mapped) && windowHandle() && windowHandle()->isExposed()) {
+        startDriver();
+        return;
+    }
+    startWhenDrawn_ = true;
+    // A window the window system never draws (covered whole from the start)
+    // is not left waiting.
+    QTimer::singleShot(1000, this, [this] {
+        if (startWhenDrawn_) {
+            startWhenDrawn_ = false;
+            startDriver();
+        }
+    });
+}
+
+void TariffWindow::startDriver() {
+    repaint();
     runOrEnd([&] { clickFromCode(driverButton_); });
 }
 
@@ -134,28 +164,29 @@ void TariffWindow::load() {
 void TariffWindow::setMarker(const std::string& text) {
     marker_->setText(QString::fromStdString(text));
     marker_->adjustSize();
-    marker_->repaint();
 }
 
-// Repainted at once: the load runs inside one event, and the operator should
-// see it move.
+// Drawn when the load next waits for the server, which lets the window paint:
+// a repaint at every one of thousands of steps would itself keep the window
+// from answering.
 void TariffWindow::setBar(int position) {
-    if (progress_->value() == position)
-        return;
-    progress_->setValue(position);
-    progress_->repaint();
+    if (progress_->value() != position)
+        progress_->setValue(position);
 }
 
 void TariffWindow::stepBar() {
     // Positions beyond the range show as a full bar.
-    if (progress_->value() < progress_->maximum()) {
+    if (progress_->value() < progress_->maximum())
         progress_->setValue(progress_->value() + 1);
-        progress_->repaint();
-    }
 }
 
 void TariffWindow::disableDriver() {
     driverButton_->setEnabled(false);
+}
+
+void TariffWindow::stepDone(const std::string& database, const baza::OwnText& step,
+                            const std::string& components, double seconds) {
+    baza::run_log::write(stepLine(database, step, components, seconds).english());
 }
 
 void TariffWindow::closeWindow() {

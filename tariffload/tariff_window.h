@@ -39,6 +39,7 @@ class TariffWindow : public QWidget, private LoaderView {
   private:
     // FormActivate: the first activation clicks Button2 from code.
     void onActivated();
+    void startDriver();
     // Button2Click, and Button1Click alike: the whole load, both databases;
     // the loader goes on to baza1 by itself.
     void load();
@@ -55,6 +56,8 @@ class TariffWindow : public QWidget, private LoaderView {
     void stepBar() override;
     void disableDriver() override;
     void closeWindow() override;
+    void stepDone(const std::string& database, const baza::OwnText& step,
+                  const std::string& components, double seconds) override;
 
     std::unique_ptr<baza::Connection> connection_; // MyConnection1
     TariffData data_;
@@ -65,6 +68,7 @@ class TariffWindow : public QWidget, private LoaderView {
     QPushButton* driverButton_ = nullptr;     // Button2, hidden
     baza::FirstActivation firstActivation_;
     int exitCode_ = 0;
+    bool startWhenDrawn_ = false;
 };
 
 } // namespace tariffload

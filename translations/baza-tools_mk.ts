@@ -220,6 +220,10 @@
         <source>it cannot be opened for appending</source>
         <translation>не може да се отвори за дополнување</translation>
     </message>
+    <message>
+        <source>Appends the record of this run to FILE instead of the program&apos;s monthly log file.</source>
+        <translation>Го додава записот за ова извршување во FILE наместо во месечната датотека-дневник на програмот.</translation>
+    </message>
 </context>
 <context>
     <name>baza::CommandLine</name>
@@ -702,6 +706,30 @@
     <message>
         <source>The server refused the account or its password: correct them in the settings file and start tariffload again.</source>
         <translation>Серверот ја одби сметката или нејзината лозинка: поправете ги во датотеката со поставки и стартувајте го tariffload повторно.</translation>
+    </message>
+    <message>
+        <source>staged</source>
+        <translation>привремената табела пополнета</translation>
+    </message>
+    <message>
+        <source>columns added</source>
+        <translation>колоните додадени</translation>
+    </message>
+    <message>
+        <source>2018 values saved</source>
+        <translation>вредностите од 2018 зачувани</translation>
+    </message>
+    <message>
+        <source>merged</source>
+        <translation>спојено</translation>
+    </message>
+    <message>
+        <source>staging dropped</source>
+        <translation>привремената табела избришана</translation>
+    </message>
+    <message>
+        <source>%1, %2 (%3): %4 s</source>
+        <translation>%1, %2 (%3): %4 s</translation>
     </message>
 </context>
 </TS>

@@ -321,9 +321,10 @@ class CountingWaiter : public IoWaiter {
 
 } // namespace
 
-// Every talk with the server waits through the installed waiter: the connect,
-// a text statement that the server takes its time over, and a prepared one;
-// the results are those of a blocking client.
+// Every talk with the server that has to wait waits through the installed
+// waiter: a connect that the server keeps waiting, a text statement that the
+// server takes its time over, and a prepared one; the results are those of a
+// blocking client.
 TEST_F(ConnectionTest, TheServerIsAwaitedThroughTheInstalledWaiter) {
     // A quick server has its greeting there before the client first looks, so
     // the connect is made to wait: the server runs init_connect for an account

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -406,3 +408,137 @@ TEST_F(CommandLineTest, WindowWithoutDisplaySaysSoInOneLine) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> fileLines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The line's text after its time and process ("2026-12-30 18:02:11.250 +0000 [4711] ").
+std::string logText(const std::string& line) {
+    static const std::regex stamp(
+        "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} [+-][0-9]{4} "
+        "\\[[0-9]+\\] (.*)");
+    std::smatch m;
+    return std::regex_match(line, m, stamp) ? m[1].str() : "<no time stamp> " + line;
+}
+
+bool hasLineStarting(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines)
+        if (line.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Three runs into one log file, each appended after the last: one that
+// upgrades, one refused because another upgrade holds the server's lock, and
+// one that fails half-way. Each has its start, its connection with account and
+// server, the statements it ran with their time and rows, its refusal or its
+// error in full, and its end with the exit code; never the password.
+TEST_F(CommandLineTest, LogRecordsARunThatSucceedsOneRefusedAndOneThatFails) {
+    const fs::path log = temp / "runs.log";
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        int exitCode;
+        std::vector<std::string> expected; // starts of lines of this run's record
+        std::vector<std::string> absent;
+        std::string end;
+    };
+    std::unique_ptr<AdminDb> holder;
+    const std::vector<Case> cases = {
+        {"succeeds",
+         [&] { dbupgrade::test::loadInstallation(admin); },
+         0,
+         {"connected MyConnection1 to baza: account root, server ",
+          "statement baza truncnorma: ", "baza, step 1 (truncnorma): ",
+          "statement baza AlterSbroj: ", "baza1, step 27 (",
+          "stamped test.ver: 19.11.04"},
+         {"error: ", "refused: "},
+         "end: succeeded, exit code 0"},
+        {"refused",
+         [&] {
+             dbupgrade::test::loadInstallation(admin);
+             holder = std::make_unique<AdminDb>();
+             ASSERT_EQ(holder->scalar("SELECT GET_LOCK('baza-tools.dbupgrade', 0)"), Value("1"));
+         },
+         1,
+         {"refused: Another upgrade is running on this server ("},
+         {"statement baza truncnorma: ", "error: "},
+         "end: refused, exit code 1"},
+        {"fails half-way",
+         [&] {
+             holder.reset();
+             dbupgrade::test::loadInstallation(admin);
+             admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
+         },
+         1,
+         {"statement baza HR: ",
+          "statement baza alterfakturi: ",
+          "error: baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'"},
+         {"baza, step 5 (", "refused: ", "stamped "},
+         "end: failed, exit code 1"},
+    };
+    size_t before = 0;
+    const std::string password = dbupgrade::test::scratchOption("password");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup();
+        const Outcome run = dbupgrade({"--run", "--log", log.string()});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        const std::vector<std::string> all = fileLines(log);
+        ASSERT_GT(all.size(), before) << "nothing was appended";
+        std::vector<std::string> texts;
+        for (size_t i = before; i < all.size(); ++i)
+            texts.push_back(logText(all[i]));
+        before = all.size();
+        EXPECT_EQ(texts.front().rfind("start: dbupgrade ", 0), 0u) << texts.front();
+        EXPECT_NE(texts.front().find(" --run --log "), std::string::npos) << texts.front();
+        EXPECT_EQ(texts.back(), c.end);
+        for (const std::string& start : c.expected)
+            EXPECT_TRUE(hasLineStarting(texts, start)) << "no line starting " << start;
+        for (const std::string& start : c.absent)
+            EXPECT_FALSE(hasLineStarting(texts, start)) << "a line starting " << start;
+        for (const std::string& text : texts)
+            EXPECT_EQ(text.find(password), std::string::npos) << "the password reached the log";
+    }
+    // The statement lines carry the time and the rows; the failed one the message.
+    const auto lines = fileLines(log);
+    const std::regex statement("statement baza1 MRNSBroj1?: [0-9]+\\.[0-9]{3} s, [0-9]+ rows?");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return std::regex_match(logText(line), statement);
+    }));
+    EXPECT_TRUE(hasLineStarting(
+        [&] {
+            std::vector<std::string> texts;
+            for (const auto& line : lines)
+                texts.push_back(logText(line));
+            return texts;
+        }(),
+        "statement baza alterfakturi: "));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return std::regex_match(logText(line),
+                                std::regex("statement baza alterfakturi: [0-9.]+ s, failed: "
+                                           "Unknown column 'izjava' in 'fakturi'"));
+    }));
+}
+
+// A log that cannot be written is said once, and the upgrade goes on.
+TEST_F(CommandLineTest, LogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
+    dbupgrade::test::loadInstallation(admin);
+    const fs::path log = temp / "no such folder" / "runs.log";
+    const Outcome run = dbupgrade({"--run", "--log", log.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string said = "The run's log " + log.string() + " cannot be written";
+    EXPECT_EQ(run.err.find(said), 0u) << run.err;
+    EXPECT_EQ(run.err.find(said, 1), std::string::npos) << "said more than once";
+    EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
+    EXPECT_FALSE(fs::exists(log));
+}

@@ -15,12 +15,49 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace tariffload::test;
 
 namespace {
 
 const QStringList runSample = {"--run", "--sample"};
+
+// The lines of --run's standard output: one per step as it ends
+// ("baza, merged (dopolna, dopolna1, c): 1.25 s"), told apart from the
+// closing lines per database.
+struct RunLines {
+    std::vector<std::string> steps; // "baza merged", without the components and seconds
+    std::string closing;
+};
+
+RunLines runLines(const std::string& out) {
+    static const std::regex step(
+        "(baza1?), ([a-z0-9 ]+) \\(([A-Za-z0-9, ]+)\\): [0-9]+\\.[0-9][0-9] s");
+    RunLines lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, step))
+            lines.steps.push_back(m[1].str() + " " + m[2].str());
+        else
+            lines.closing += line + "\n";
+    }
+    return lines;
+}
+
+using Steps = std::vector<std::string>;
+const Steps freshLoad(const std::string& database) {
+    return {database + " staged", database + " columns added", database + " merged",
+            database + " staging dropped"};
+}
+Steps concat(Steps a, const Steps& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 TEST(RunCommand, LoadsBothDatabasesWithoutADisplayAndSaysWhat) {
     baza::test::AdminDb admin;
@@ -29,15 +66,19 @@ TEST(RunCommand, LoadsBothDatabasesWithoutADisplayAndSaysWhat) {
     const Outcome first = run(runSample, environment(""));
     ASSERT_TRUE(first.ended) << "--run did not end by itself";
     EXPECT_EQ(first.exitCode, 0) << first;
-    EXPECT_EQ(first.out, "baza: 2019 tariff loaded\nbaza1: 2019 tariff loaded\n");
+    EXPECT_EQ(runLines(first.out).closing, "baza: 2019 tariff loaded\nbaza1: 2019 tariff loaded\n");
+    EXPECT_EQ(runLines(first.out).steps, concat(freshLoad("baza"), freshLoad("baza1")))
+        << first.out;
     EXPECT_EQ(first.err, "");
     expectMerged(admin, "baza", shippedData());
     expectMerged(admin, "baza1", shippedData());
 
     const Outcome again = run(runSample, environment(""));
     EXPECT_EQ(again.exitCode, 0) << again;
-    EXPECT_EQ(again.out,
+    EXPECT_EQ(runLines(again.out).closing,
               "baza: 2019 tariff already loaded\nbaza1: 2019 tariff already loaded\n");
+    // The staging table of baza is dropped on every start.
+    EXPECT_EQ(runLines(again.out).steps, Steps{"baza staging dropped"}) << again.out;
     expectMerged(admin, "baza", shippedData());
     expectMerged(admin, "baza1", shippedData());
 
@@ -46,7 +87,8 @@ TEST(RunCommand, LoadsBothDatabasesWithoutADisplayAndSaysWhat) {
     admin.dropDatabase("baza1");
     const Outcome one = run(runSample, environment(""));
     EXPECT_EQ(one.exitCode, 0) << one;
-    EXPECT_EQ(one.out, "baza: 2019 tariff loaded\n");
+    EXPECT_EQ(runLines(one.out).closing, "baza: 2019 tariff loaded\n");
+    EXPECT_EQ(runLines(one.out).steps, freshLoad("baza"));
 }
 
 // The server refuses a write half-way through baza1's merge: --run stops
@@ -64,7 +106,11 @@ TEST(RunCommand, AFailureHalfWayIsFinishedByTheNextRun) {
     const Outcome cut = run(runSample, environment(""));
     ASSERT_TRUE(cut.ended);
     EXPECT_EQ(cut.exitCode, 1) << cut;
-    EXPECT_EQ(cut.out, "baza: 2019 tariff loaded\n");
+    EXPECT_EQ(runLines(cut.out).closing, "baza: 2019 tariff loaded\n");
+    // Stopped in baza1's merge: that step never ended.
+    EXPECT_EQ(runLines(cut.out).steps,
+              concat(freshLoad("baza"), {"baza1 staged", "baza1 columns added"}))
+        << cut.out;
     EXPECT_EQ(cut.err, "The disk is full.\n");
     expectMerged(admin, "baza", shippedData());
     EXPECT_TRUE(tableExists(admin, "baza1", "tarifa2019")) << "cut off in the middle of the walk";
@@ -75,7 +121,14 @@ TEST(RunCommand, AFailureHalfWayIsFinishedByTheNextRun) {
     admin.exec("DROP TRIGGER baza1.tl_half_way");
     const Outcome next = run(runSample, environment(""));
     EXPECT_EQ(next.exitCode, 0) << next;
-    EXPECT_EQ(next.out, "baza: 2019 tariff already loaded\nbaza1: 2019 tariff loaded\n");
+    EXPECT_EQ(runLines(next.out).closing,
+              "baza: 2019 tariff already loaded\nbaza1: 2019 tariff loaded\n");
+    // The columns were added by the cut run; the 2018 values were saved and
+    // the walk had begun, so neither is done again.
+    EXPECT_EQ(runLines(next.out).steps,
+              (Steps{"baza staging dropped", "baza1 staged", "baza1 merged",
+                     "baza1 staging dropped"}))
+        << next.out;
     EXPECT_EQ(next.err, "");
     expectMerged(admin, "baza1", shippedData());
 

@@ -7,10 +7,12 @@
 #include <error_report.h>
 #include <own_errors.h>
 #include <tariff_window.h>
+#include <window_waiter.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,7 +20,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
+#include <functional>
 #include <ios>
 #include <new>
 #include <stdexcept>
@@ -189,6 +193,8 @@ TEST(Window, AnErrorThatCannotBeShownStillEndsTheProgram) {
     w.show();
     testing::internal::CaptureStderr();
     activate(w);
+    // An activation before the window's first paint starts the driver after it.
+    waitUntil([&] { return !w.isVisible(); });
     const std::string err = testing::internal::GetCapturedStderr();
     baza::setReporter({});
     EXPECT_EQ(shown, 1);
@@ -259,6 +265,8 @@ TEST_P(ClickFromCode, RunsTheHandlerOfADisabledButton) {
         activate(w);
     else
         Q_EMIT button->clicked(false);
+    // An activation before the window's first paint starts the driver after it.
+    waitUntil([&] { return !w.isVisible(); });
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     EXPECT_EQ(markerText(w), "2");
     expectMerged(admin, "baza1", smallData());
@@ -291,3 +299,86 @@ TEST(Window, ConnectionFailureAtCreationIsAnApplicationError) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Waits as the window's waiter does and looks at the window at each wait.
+class WatchingWaiter : public baza::IoWaiter {
+  public:
+    explicit WatchingWaiter(std::function<void()> look) : look_(std::move(look)) {
+        baza::setIoWaiter(this);
+    }
+    ~WatchingWaiter() override { baza::setIoWaiter(&baza::WindowWaiter::install()); }
+    int wait(std::intptr_t socket, int events, unsigned timeoutMs) override {
+        look_();
+        return baza::WindowWaiter::install().wait(socket, events, timeoutMs);
+    }
+
+  private:
+    std::function<void()> look_;
+};
+
+} // namespace
+
+// The window is drawn before the load sends its first statement, and while
+// the load runs it goes on answering: a timer of the test fires, and a picture
+// taken during the merge shows the bar at its place of the baza run.
+TEST(Window, IsDrawnBeforeTheLoadAndAnswersWhileItRuns) {
+    baza::test::AdminDb admin;
+    admin.loadPreRelease("baza");
+    admin.dropDatabase("baza1");
+    baza::test::CapturedReports reports;
+    TariffWindow w(baza::test::scratchSettings(), shippedData());
+    auto* bar = w.findChild<QProgressBar*>("bar");
+    PaintCounter painted;
+    w.installEventFilter(&painted);
+    int paintsAtFirstWait = -1;
+    QImage duringTheMerge;
+    int barInPicture = -1;
+    QString markerInPicture;
+    WatchingWaiter watching([&] {
+        if (paintsAtFirstWait < 0)
+            paintsAtFirstWait = painted.paints;
+        if (duringTheMerge.isNull() && bar->value() == 20) {
+            duringTheMerge = w.grab().toImage();
+            barInPicture = bar->value();
+            markerInPicture = markerText(w);
+        }
+    });
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    w.show();
+    w.activateWindow();
+    waitUntil([&] { return !w.isVisible(); }, 120000);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
+    EXPECT_GT(paintsAtFirstWait, 0) << "the load began on a window never drawn; paints " << painted.paints;
+    EXPECT_GT(ticks, 5) << "the window did not answer during the load";
+    ASSERT_FALSE(duringTheMerge.isNull());
+    duringTheMerge.save(QDir::temp().filePath("tariffload-mid-run.png"));
+    EXPECT_EQ(barInPicture, 20);
+    // The marker set by the load is drawn: dark pixels where Label1 stands.
+    const QRect marker = w.findChild<QLabel*>("Label1")->geometry();
+    int dark = 0;
+    for (int y = marker.top(); y <= marker.bottom(); ++y)
+        for (int x = marker.left(); x <= marker.right(); ++x)
+            dark += duringTheMerge.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(dark, 3) << "the marker is not drawn";
+    EXPECT_EQ(markerInPicture, "1");
+    expectMerged(admin, "baza", shippedData());
+}
