@@ -222,7 +222,7 @@
     </message>
     <message>
         <source>Appends the record of this run to FILE instead of the program&apos;s monthly log file.</source>
-        <translation>Го додава записот за ова извршување во FILE наместо во месечната датотека-дневник на програмот.</translation>
+        <translation>Го додава записот за ова извршување во FILE наместо во месечната датотека-дневник на програмата.</translation>
     </message>
 </context>
 <context>
