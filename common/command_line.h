@@ -41,10 +41,11 @@ class CommandLine {
     QCommandLineParser parser_;
 };
 
-// Whether a window can be opened here: Qt's platform is named
-// (QT_QPA_PLATFORM) or a display is (DISPLAY, WAYLAND_DISPLAY). When neither
-// is, writes one line to standard error saying what is missing and how to run
-// the program, and returns false; Qt itself would abort.
+// Whether a window can be opened here: always on Windows; elsewhere when Qt's
+// platform is named (QT_QPA_PLATFORM) or a display is (DISPLAY,
+// WAYLAND_DISPLAY). When neither is, writes one line to standard error saying
+// what is missing and how to run the program, and returns false; Qt itself
+// would abort.
 bool displayAvailable(const QString& programName);
 
 } // namespace baza

@@ -4,6 +4,7 @@
 #include "nonblocking_call.h"
 #include "run_log.h"
 #include "settings_lookup.h"
+#include "sign_in_plugins.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -48,10 +49,35 @@ void Connection::connect() {
     // Checked at every connect: a file that went away must not let Connector/C
     // fall back to the standard option files, and one made writable by anyone
     // since the start is not to be trusted either.
-    settings_.checkFiles();
+    const FileOptions fileOptions = settings_.checkFiles();
     MYSQL* m = mysql_init(nullptr);
     if (!m)
         throw DbError(translate("baza", "MySQL client ran out of memory"));
+    // Sign-in plugins only from our own folder, and only those a server may
+    // ask for: a plugin runs inside the program, and some send the password
+    // as it stands. The option files cannot change these (checkFiles refuses
+    // plugin-dir, default-auth and restricted-auth that would).
+    const bool cleartext = fileOptions.cleartextAllowed && fileOptions.ssl;
+    const std::string pluginFolder = ownPluginFolder();
+    mysql_optionsv(m, MYSQL_PLUGIN_DIR, pluginFolder.c_str());
+    const bool guarded = clearTextGuardsInPlace(m, cleartext);
+    std::string allowed;
+    // Our forms of the clear-text plugins decide for themselves; the library's
+    // own may be asked for only when allowed.
+    for (const std::string& name : allowedSignInPlugins(cleartext || guarded))
+        allowed += (allowed.empty() ? "" : ",") + name;
+    mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, allowed.c_str());
+    if (fileOptions.ssl) {
+        // "ssl": encrypted or not at all. Connector/C refuses a server without
+        // TLS only while it verifies the server's certificate, so ssl asks for
+        // that too (against ssl-ca, or the system's authorities).
+        const my_bool on = 1;
+        mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+    } else if (fileOptions.verifyServer) {
+        const my_bool on = 1;
+        mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+    }
     // Defaults first; the option file read at connect time overrides them.
     mysql_optionsv(m, MARIADB_OPT_HOST, "localhost");
     mysql_optionsv(m, MARIADB_OPT_USER, "root");
@@ -66,12 +92,21 @@ void Connection::connect() {
     // A larger stack than the default for the calls' own context: TLS and the
     // authentication plugins run on it.
     mysql_options(m, MYSQL_OPT_NONBLOCK, &kNonBlockingStack);
+    forgetRefusedSignIn();
     if (!detail::realConnect(m, database_.c_str(), CLIENT_FOUND_ROWS)) {
-        std::string text = classicClientText(mysql_errno(m), mysql_error(m));
+        const unsigned code = mysql_errno(m);
+        const std::string refused = refusedSignIn();
+        OwnText text =
+            !refused.empty() ? clearTextRefusal(refused)
+            : code == CR_PLUGIN_NOT_ALLOWED
+                ? translate("baza", "The server asked for a sign-in plugin that the programs do "
+                                    "not use (%1); nothing was sent.")
+                      .arg(mysql_error(m))
+                : OwnText(classicClientText(code, mysql_error(m)));
         // Said when the start ran on the defaults alone because it found no file.
         if (const std::string note = noSettingsFileNote(settings_); !note.empty())
             text += "; " + note;
-        DbError error(text, mysql_errno(m));
+        DbError error(text, code);
         mysql_close(m);
         throw error;
     }

@@ -26,7 +26,9 @@ class Connection {
     unsigned generation() const { return generation_; }
 
     // Opens the connection; does nothing when it is open. Raises DbError with
-    // the client's or server's message.
+    // the client's or server's error number and its text (see
+    // classicClientText), followed by where settings were looked for when a
+    // start found no settings file.
     void connect();
 
     // Whether a connection found lost opens anew on the next call that needs
@@ -37,8 +39,8 @@ class Connection {
     bool isLost() const { return lost_; }
     // Before an action that needs the server: a connection that was lost, or
     // that a ping finds lost now (a server restarted since the last action),
-    // connects again, once. A connection never opened is left to the first
-    // statement.
+    // connects again, once. Without reconnects, the failed ping's error is
+    // raised. A connection never opened is left to the first statement.
     void reconnectIfLost();
     // Makes `database` the current database of the connection, connecting first
     // when needed; every later statement that names no database works on it.
@@ -56,10 +58,12 @@ class Connection {
     // any result.
     void executeRaw(const std::string& cp1251Text);
 
-    // The error of the last call as DbError (message text only).
+    // The error of the last call as DbError: its number, and its text as
+    // classicClientText gives it (no number or SQL state written into it).
     [[noreturn]] void raiseLastError();
-    // An error of this connection's handle or of one of its statements; a lost
-    // connection is remembered when the connection reconnects.
+    // An error of this connection's handle or of one of its statements, with
+    // its text (cp1251, as the client gives it) read as raiseLastError does; a
+    // lost connection is remembered when the connection reconnects.
     [[noreturn]] void raiseError(unsigned code, const std::string& text);
 
   private:

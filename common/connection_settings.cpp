@@ -1,7 +1,9 @@
 #include "connection_settings.h"
 
 #include "db_error.h"
+#include "option_file_scan.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,43 +63,185 @@ void requireReadableOptionFile(const std::string& path) {
         refuse(error);
 }
 
-// The Windows forms of these two are in option_files_windows.cpp.
-#ifndef _WIN32
-void refuseWorldWritableOptionFile(const std::string& path) {
-    struct stat info {};
-    // Follows links: what counts is the file that would be read.
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return;
-    if (info.st_mode & S_IWOTH) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        throw DbError(translate("baza", "The settings file '%1' may be written by anyone (mode "
-                                        "%2), so its server and account cannot be trusted; the "
-                                        "mysql client ignores such a file too. Remove the write "
-                                        "right of others (chmod o-w) and start again.")
-                          .arg(path)
-                          .arg(mode));
-    }
+namespace {
+
+// The settings of the programs' groups that the checks look at.
+const std::vector<std::string> kWatchedKeys = {
+    "plugin-dir", "default-auth", "restricted-auth",         "connection",
+    "ssl",        "skip-ssl",     "enable-cleartext-plugin", "ssl-verify-server-cert",
+};
+
+// Connector/C stops following includes this deep.
+constexpr int kIncludeDepth = 64;
+
+std::string readWhole(const std::string& path) {
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, n);
+    std::fclose(f);
+    return text;
 }
 
-std::vector<std::string> standardOptionFiles() {
-    std::vector<std::string> files = {"/etc/my.cnf", "/etc/mysql/my.cnf"};
-    if (const auto folder = optionFolderFromEnvironment())
-        files.push_back(*folder + "/my.cnf");
-    if (const char* home = std::getenv("HOME"); home && *home)
-        files.push_back(std::string(home) + "/.my.cnf");
-    return files;
+bool readable(const std::string& path) {
+    return ::access(path.c_str(), R_OK) == 0;
 }
+
+std::string canonical(const std::string& path) {
+#ifdef _WIN32
+    char full[4096];
+    if (!_fullpath(full, path.c_str(), sizeof full))
+        return path;
+    std::string out = full;
+    while (out.size() > 3 && (out.back() == '\\' || out.back() == '/'))
+        out.pop_back();
+    for (char& c : out)
+        if (c == '/')
+            c = '\\';
+    return out;
+#else
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
 #endif
+}
 
-void ConnectionSettings::checkFiles() const {
+bool samePath(const std::string& a, const std::string& b) {
+    std::string x = canonical(a), y = canonical(b);
+#ifdef _WIN32
+    for (std::string* s : {&x, &y})
+        for (char& c : *s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+    return x == y;
+}
+
+class FileWalk {
+  public:
+    FileWalk(const std::string& group) : group_(group) {}
+
+    // One file as Connector/C reads it, `depth` includes deep.
+    void file(const std::string& path, const std::string& includedBy, int depth) {
+        if (depth >= kIncludeDepth)
+            return;
+        refuseWorldWritableOptionFile(path, includedBy);
+        if (!readable(path))
+            return;
+        // A file that includes itself is read again by Connector/C; once is
+        // enough to know what it holds.
+        const std::string key = canonical(path);
+        for (const std::string& seen : seen_)
+            if (seen == key)
+                return;
+        seen_.push_back(key);
+        for (const OptionFileEntry& e : scanOptionFile(readWhole(path), group_, kWatchedKeys)) {
+            if (e.kind == OptionFileEntry::IncludeFile) {
+                if (!e.value.empty())
+                    file(e.value, path, depth + 1);
+            } else if (e.kind == OptionFileEntry::IncludeFolder) {
+                if (!e.value.empty())
+                    for (const std::string& inside : optionFilesOfFolder(e.value))
+                        file(inside, path, depth + 1);
+            } else {
+                setting(e, path);
+            }
+        }
+    }
+
+    FileOptions options;
+    // The last ssl-verify-server-cert turned it off.
+    bool sawVerifyOff() const { return verifyOff_; }
+
+  private:
+    bool verifyOff_ = false;
+    [[noreturn]] static void refuseSetting(const std::string& path, const OptionFileEntry& e,
+                                           const OwnText& why) {
+        throw DbError(
+            translate("baza",
+                      "The settings file '%1' sets %2: %3 Remove that line and start again.")
+                .arg(path)
+                .arg(e.key + (e.hasValue ? "=" + e.value : std::string()))
+                .arg(why));
+    }
+
+    void setting(const OptionFileEntry& e, const std::string& path) {
+        if (e.key == "ssl") {
+            options.ssl = switchValue(e);
+        } else if (e.key == "skip-ssl") {
+            options.ssl = !switchValue(e);
+        } else if (e.key == "ssl-verify-server-cert") {
+            options.verifyServer = switchValue(e);
+            verifyOff_ = !options.verifyServer;
+        } else if (e.key == "enable-cleartext-plugin") {
+            options.cleartextAllowed = switchValue(e);
+        } else if (e.key == "plugin-dir") {
+            if (e.hasValue && !e.value.empty() && !samePath(e.value, ownPluginFolder()))
+                refuseSetting(path, e,
+                              translate("baza", "the programs load sign-in plugins only from "
+                                                "their own folder '%1', since a plugin runs "
+                                                "inside them.")
+                                  .arg(ownPluginFolder()));
+        } else if (e.key == "default-auth") {
+            if (!e.hasValue || e.value.empty())
+                return;
+            for (const std::string& known : allowedSignInPlugins(true))
+                if (e.value == known)
+                    return;
+            refuseSetting(path, e,
+                          translate("baza", "the programs sign in only with the plugins that "
+                                            "ship with them, since a plugin runs inside them."));
+        } else if (e.key == "restricted-auth") {
+            refuseSetting(path, e,
+                          translate("baza", "the programs choose the sign-in plugins a server "
+                                            "may ask for themselves."));
+        } else if (e.key == "connection") {
+            refuseSetting(path, e,
+                          translate("baza", "a connection string may change settings that the "
+                                            "programs check, so the programs read only the "
+                                            "usual keys."));
+        }
+    }
+
+    std::string group_;
+    std::vector<std::string> seen_;
+};
+
+} // namespace
+
+std::vector<std::string> allowedSignInPlugins(bool cleartext) {
+    std::vector<std::string> names = {"mysql_native_password", "client_ed25519",
+                                      "caching_sha2_password", "sha256_password"};
+    if (cleartext) {
+        names.push_back("mysql_clear_password");
+        names.push_back("dialog");
+    }
+    return names;
+}
+
+FileOptions ConnectionSettings::checkFiles() const {
+    FileWalk walk(group);
     if (optionFile) {
         requireReadableOptionFile(*optionFile);
-        refuseWorldWritableOptionFile(*optionFile);
-        return;
+        walk.file(*optionFile, {}, 0);
+    } else {
+        for (const auto& file : standardOptionFiles())
+            walk.file(file, {}, 0);
     }
-    for (const auto& file : standardOptionFiles())
-        refuseWorldWritableOptionFile(file);
+    // Connector/C insists on TLS only while it verifies the server's
+    // certificate; without that, ssl would quietly allow a plain connection.
+    if (walk.options.ssl && walk.sawVerifyOff())
+        throw DbError(translate("baza", "The settings ask for ssl but turn "
+                                        "ssl-verify-server-cert off: the connection could then "
+                                        "go unencrypted to a server without TLS. Remove "
+                                        "ssl-verify-server-cert=0 and give the server's "
+                                        "authority in ssl-ca."));
+    return walk.options;
 }
 
 ConnectionSettings ConnectionSettings::fromEnvironment() {

@@ -1,6 +1,8 @@
-// The one error type of the data layer: carries a message exactly as the server,
-// the client library or the data layer gave it, and the server's or client's
-// error number, so that callers test the number, never the text.
+// The one error type of the data layer: carries a message for the operator
+// (the server's text in UTF-8, a client text in the words of the MySQL client,
+// or a text of ours in the operator's language, its English kept beside it)
+// and the server's or client's error number, so that callers test the number,
+// never the text.
 #pragma once
 
 #include "own_text.h"
@@ -46,9 +48,10 @@ constexpr unsigned kDuplicateKey = 1062;
 enum class ClientTrouble { None, Unreachable, Lost, Refused };
 ClientTrouble clientTroubleOf(unsigned code);
 
-// The text of a client or server error as UTF-8, a client error in the words
-// operators know from the MySQL client (Connector/C leaves "MySQL" out of the
-// connect and lost-connection texts).
+// The text of a client or server error (cp1251, as Connector/C gives it) as
+// UTF-8; a client error in the words operators know from the MySQL client
+// (Connector/C leaves "MySQL" out of the connect and lost-connection texts),
+// the rest as it came.
 std::string classicClientText(unsigned code, const std::string& text);
 
 } // namespace baza

@@ -82,17 +82,102 @@ std::string anyoneWhoMayWrite(const ACL* dacl) {
     return {};
 }
 
-void refuseWorldWritableOptionFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+namespace {
+
+// Who of Everyone, Authenticated Users and Users may add or remove files in
+// the folder at `path` or change its access list; empty when none may.
+std::string anyoneWhoMayChangeFolder(const std::string& path) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return {};
+    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    if (!dacl)
+        return translate("baza", "Everyone (the folder has no access list)").shown();
+    // Making subfolders (FILE_APPEND_DATA on a folder) is not weighed: the
+    // root of a drive allows it to every user.
+    constexpr DWORD changeRights =
+        FILE_ADD_FILE | FILE_DELETE_CHILD | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, i, &entry))
+            continue;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
+            continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if (!(allowed->Mask & changeRights))
+            continue;
+        for (const WellKnown& who : kAnyone) {
+            BYTE sid[SECURITY_MAX_SID_SIZE];
+            DWORD size = sizeof sid;
+            if (CreateWellKnownSid(who.type, nullptr, sid, &size) &&
+                EqualSid(sid, reinterpret_cast<PSID>(&allowed->SidStart)))
+                return who.name;
+        }
+    }
+    return {};
+}
+
+std::string fullPath(const std::string& path) {
+    char full[MAX_PATH + 1];
+    const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return n == 0 || n >= MAX_PATH ? path : std::string(full, n);
+}
+
+} // namespace
+
+void refuseWorldWritableOptionFile(const std::string& path, const std::string& includedBy) {
+    const OwnText from =
+        includedBy.empty() ? OwnText() : translate("baza", ", included by '%1'").arg(includedBy);
+    const std::string full = fullPath(path);
+    const DWORD attributes = GetFileAttributesA(full.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return;
-    if (const std::string who = anyoneWhoMayWriteFile(path); !who.empty())
-        throw DbError(translate("baza", "The settings file '%1' may be written by anyone (%2 "
-                                        "may change it), so its server and account cannot be "
-                                        "trusted. Remove that write right (the file's "
-                                        "Properties, Security) and start again.")
-                          .arg(path)
-                          .arg(who));
+    if (exists) {
+        if (const std::string who = anyoneWhoMayWriteFile(full); !who.empty())
+            throw DbError(translate("baza", "The settings file '%1' may be written by anyone (%2 "
+                                            "may change it)%3, so its server and account cannot "
+                                            "be trusted. Remove that write right (the file's "
+                                            "Properties, Security) and start again.")
+                              .arg(path)
+                              .arg(who)
+                              .arg(from));
+    }
+    // Every folder above it: whoever may add or remove files there may swap it,
+    // or make it where it is missing.
+    std::string folder = full;
+    for (;;) {
+        const size_t slash = folder.find_last_of("\\/");
+        if (slash == std::string::npos)
+            return;
+        folder = folder.substr(0, slash);
+        const std::string shown = folder.size() == 2 && folder[1] == ':' ? folder + "\\" : folder;
+        const DWORD kind = GetFileAttributesA(shown.c_str());
+        if (kind == INVALID_FILE_ATTRIBUTES || !(kind & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        if (const std::string who = anyoneWhoMayChangeFolder(shown); !who.empty())
+            throw DbError(translate("baza", "The settings file '%1'%2 is in the folder '%3', "
+                                            "where %4 may add or remove files, so its server and "
+                                            "account cannot be trusted. Remove that right (the "
+                                            "folder's Properties, Security) and start again.")
+                              .arg(path)
+                              .arg(from)
+                              .arg(shown)
+                              .arg(who));
+        if (folder.size() <= 2)
+            return;
+    }
+}
+
+std::vector<std::string> optionFilesOfFolder(const std::string& folder) {
+    return {folder + "\\my.ini", folder + "\\my.cnf"};
+}
+
+std::string ownPluginFolder() {
+    return programFolder();
 }
 
 std::vector<std::string> standardOptionFiles() {

@@ -11,6 +11,79 @@
 
 namespace baza {
 
+namespace {
+
+// A bind of text (MYSQL_TYPE_STRING) to `buffer`, its length and NULL flag
+// read from and written to the given places.
+MYSQL_BIND textBind(char* buffer, unsigned long size, unsigned long* length, my_bool* isNull) {
+    MYSQL_BIND bind;
+    std::memset(&bind, 0, sizeof bind);
+    bind.buffer_type = MYSQL_TYPE_STRING;
+    bind.buffer = buffer;
+    bind.buffer_length = size;
+    bind.length = length;
+    bind.is_null = isNull;
+    return bind;
+}
+
+// The parameters as the client reads them when the statement runs: each as
+// text, or NULL. Kept until the run has ended.
+struct ParameterBinds {
+    explicit ParameterBinds(const std::vector<Value>& parameters)
+        : binds(parameters.size()), lengths(parameters.size()), nulls(parameters.size()) {
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            nulls[i] = !parameters[i].has_value();
+            if (parameters[i]) {
+                lengths[i] = parameters[i]->size();
+                binds[i] = textBind(const_cast<char*>(parameters[i]->data()), lengths[i],
+                                    &lengths[i], &nulls[i]);
+            } else {
+                binds[i] = textBind(nullptr, 0, nullptr, &nulls[i]);
+            }
+        }
+    }
+    std::vector<MYSQL_BIND> binds;
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls;
+};
+
+// The columns of a result as the client fills them row by row: each as text
+// into a buffer of kChunk bytes; a longer value is read whole apart.
+struct ColumnBinds {
+    static constexpr unsigned long kChunk = 256;
+    explicit ColumnBinds(unsigned columns)
+        : binds(columns), buffers(columns, std::string(kChunk, '\0')), lengths(columns),
+          nulls(columns), errors(columns) {
+        for (unsigned i = 0; i < columns; ++i) {
+            binds[i] = textBind(buffers[i].data(), kChunk, &lengths[i], &nulls[i]);
+            binds[i].error = &errors[i];
+        }
+    }
+    std::vector<MYSQL_BIND> binds;
+    std::vector<std::string> buffers;
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls, errors;
+};
+
+// The value of column `i` of the row just fetched: as it came into its
+// buffer, or read whole when it is longer. False when the client failed.
+bool columnBytes(MYSQL_STMT* stmt, const ColumnBinds& columns, unsigned i, std::string& bytes) {
+    const unsigned long length = columns.lengths[i];
+    if (length <= ColumnBinds::kChunk) {
+        bytes.assign(columns.buffers[i].data(), length);
+        return true;
+    }
+    bytes.assign(length, '\0');
+    unsigned long read = 0;
+    MYSQL_BIND whole = textBind(bytes.data(), bytes.size(), &read, nullptr);
+    if (mysql_stmt_fetch_column(stmt, &whole, i, 0) != 0)
+        return false;
+    bytes.resize(read);
+    return true;
+}
+
+} // namespace
+
 FieldInfo fieldInfo(const MYSQL_FIELD& f) {
     FieldInfo info;
     info.name = cp1251ToUtf8(std::string(f.name, f.name_length));
@@ -48,29 +121,7 @@ void PreparedStatement::raise() {
 
 unsigned long long PreparedStatement::execute(const std::vector<Value>& parameters,
                                               ResultSet* result) {
-    if (parameters.size() != parameterCount_)
-        throw DbError(translate("baza", "Wrong number of parameters: %1 given, %2 expected")
-                          .arg(parameters.size())
-                          .arg(parameterCount_));
-    std::vector<MYSQL_BIND> binds(parameterCount_);
-    std::vector<unsigned long> lengths(parameterCount_);
-    std::vector<my_bool> nulls(parameterCount_);
-    for (size_t i = 0; i < parameterCount_; ++i) {
-        std::memset(&binds[i], 0, sizeof(MYSQL_BIND));
-        binds[i].buffer_type = MYSQL_TYPE_STRING;
-        nulls[i] = !parameters[i].has_value();
-        binds[i].is_null = &nulls[i];
-        if (parameters[i]) {
-            binds[i].buffer = const_cast<char*>(parameters[i]->data());
-            lengths[i] = parameters[i]->size();
-            binds[i].buffer_length = lengths[i];
-            binds[i].length = &lengths[i];
-        }
-    }
-    if (parameterCount_ && mysql_stmt_bind_param(stmt_, binds.data()))
-        raise();
-    if (detail::stmtExecute(stmt_) != 0)
-        raise();
+    bindAndRun(parameters);
     const unsigned long long affected = mysql_stmt_affected_rows(stmt_);
 
     MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
@@ -82,6 +133,7 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
         readFurtherResults();
         return affected;
     }
+    // The first result stays with the statement until the further ones are read.
     struct MetaGuard {
         MYSQL_RES* meta;
         st_mysql_stmt* stmt;
@@ -90,11 +142,27 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
             mysql_stmt_free_result(stmt);
         }
     } guard{meta, stmt_};
+    ResultSet local;
+    fetchRows(meta, result ? *result : local);
+    readFurtherResults();
+    return affected;
+}
 
+void PreparedStatement::bindAndRun(const std::vector<Value>& parameters) {
+    if (parameters.size() != parameterCount_)
+        throw DbError(translate("baza", "Wrong number of parameters: %1 given, %2 expected")
+                          .arg(parameters.size())
+                          .arg(parameterCount_));
+    ParameterBinds binds(parameters);
+    if (parameterCount_ && mysql_stmt_bind_param(stmt_, binds.binds.data()))
+        raise();
+    if (detail::stmtExecute(stmt_) != 0)
+        raise();
+}
+
+void PreparedStatement::fetchRows(st_mysql_res* meta, ResultSet& out) {
     if (detail::stmtStoreResult(stmt_) != 0)
         raise();
-    ResultSet local;
-    ResultSet& out = result ? *result : local;
     out = ResultSet{};
     const unsigned columns = mysql_num_fields(meta);
     // The columns of a prepared statement stay the same from one run to the next.
@@ -106,54 +174,26 @@ unsigned long long PreparedStatement::execute(const std::vector<Value>& paramete
     }
     out.fields = fields_;
 
-    constexpr unsigned long kChunk = 256;
-    std::vector<MYSQL_BIND> cols(columns);
-    std::vector<std::string> buffers(columns, std::string(kChunk, '\0'));
-    std::vector<unsigned long> colLengths(columns);
-    std::vector<my_bool> colNulls(columns), colErrors(columns);
-    for (unsigned i = 0; i < columns; ++i) {
-        std::memset(&cols[i], 0, sizeof(MYSQL_BIND));
-        cols[i].buffer_type = MYSQL_TYPE_STRING;
-        cols[i].buffer = buffers[i].data();
-        cols[i].buffer_length = kChunk;
-        cols[i].length = &colLengths[i];
-        cols[i].is_null = &colNulls[i];
-        cols[i].error = &colErrors[i];
-    }
-    if (columns && mysql_stmt_bind_result(stmt_, cols.data()))
+    ColumnBinds binds(columns);
+    if (columns && mysql_stmt_bind_result(stmt_, binds.binds.data()))
         raise();
     for (;;) {
-        int rc = mysql_stmt_fetch(stmt_);
+        const int rc = mysql_stmt_fetch(stmt_);
         if (rc == MYSQL_NO_DATA)
             break;
         if (rc == 1)
             raise();
         std::vector<Value> row(columns);
         for (unsigned i = 0; i < columns; ++i) {
-            if (colNulls[i])
+            if (binds.nulls[i])
                 continue;
             std::string bytes;
-            if (colLengths[i] <= kChunk) {
-                bytes.assign(buffers[i].data(), colLengths[i]);
-            } else {
-                bytes.assign(colLengths[i], '\0');
-                MYSQL_BIND whole;
-                std::memset(&whole, 0, sizeof whole);
-                unsigned long len = 0;
-                whole.buffer_type = MYSQL_TYPE_STRING;
-                whole.buffer = bytes.data();
-                whole.buffer_length = bytes.size();
-                whole.length = &len;
-                if (mysql_stmt_fetch_column(stmt_, &whole, i, 0) != 0)
-                    raise();
-                bytes.resize(len);
-            }
+            if (!columnBytes(stmt_, binds, i, bytes))
+                raise();
             row[i] = cp1251ToUtf8(bytes);
         }
         out.rows.push_back(std::move(row));
     }
-    readFurtherResults();
-    return affected;
 }
 
 void PreparedStatement::readFurtherResults() {

@@ -10,6 +10,7 @@
 
 struct st_mysql_stmt;
 struct st_mysql_field;
+struct st_mysql_res;
 
 namespace baza {
 
@@ -31,6 +32,10 @@ class PreparedStatement {
 
   private:
     [[noreturn]] void raise();
+    // Binds the parameters and runs the statement.
+    void bindAndRun(const std::vector<Value>& cp1251Parameters);
+    // Reads the rows of the first result, whose metadata is `meta`, into `out`.
+    void fetchRows(st_mysql_res* meta, ResultSet& out);
     void readFurtherResults();
 
     Connection& connection_;

@@ -86,6 +86,8 @@ class Query {
     // Drops the rows and every cached change.
     void close();
     bool isOpen() const { return open_; }
+    // Raises the closed-dataset error when the query is not open.
+    void requireOpen() const;
 
     // Navigation. Moving settles a record being inserted or edited first.
     int rowCount() const;
@@ -166,7 +168,6 @@ class Query {
 
     [[noreturn]] void fail(const std::string& what) const;
     [[noreturn]] void fail(const OwnText& what) const;
-    void requireOpen() const;
     void requireEditing() const;
     void startInsert(int position);
     void dropCurrentNewRecord();

@@ -21,6 +21,7 @@ class ServerLock {
     const std::string& name() const { return name_; }
 
     // Takes the lock without waiting; false when another session holds it.
+    // Raises DbError when the server could not take it at all.
     bool tryAcquire();
     // The session that holds the lock, when the server tells (an account
     // without the PROCESS privilege sees only its own sessions).

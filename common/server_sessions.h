@@ -19,7 +19,7 @@ struct ServerSession {
     std::string database; // empty when the session has none
     std::string command;  // "Query", "Sleep", ...
     std::string state;
-    long long seconds = 0;  // in its current command
+    long long seconds = 0; // in its current command
 };
 
 // This connection's id on the server.

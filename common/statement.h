@@ -1,7 +1,7 @@
-// A named statement or query text of a window: fixed lines, `:name` parameters
-// bound by position. A text with parameters is prepared once on the server and
-// reused (prepared again only after the connection changed database); one
-// without parameters goes over the text protocol.
+// A named statement or query text of a program: fixed lines, `:name`
+// parameters bound by position. A text with parameters is prepared once on the
+// server and reused (prepared again only after the connection opened anew or
+// changed database); one without parameters goes over the text protocol.
 #pragma once
 
 #include "prepared_statement.h"

@@ -36,38 +36,6 @@ int cp1251Byte(char32_t ch) {
     return -1;
 }
 
-// Decodes one UTF-8 sequence at `pos`; returns its length, or 0 when the
-// bytes there are not well-formed UTF-8 (overlong forms, surrogates, values
-// beyond U+10FFFF and cut-off sequences included).
-size_t decodeUtf8(std::string_view s, size_t pos, char32_t& ch) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(pos);
-    size_t length = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        ch = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, ch = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, ch = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, ch = lead & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (pos + length > s.size())
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80)
-            return 0;
-        ch = (ch << 6) | (byte(pos + i) & 0x3F);
-    }
-    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 void appendUtf8(std::string& out, char32_t ch) {
     if (ch < 0x80) {
         out += static_cast<char>(ch);
@@ -93,19 +61,47 @@ size_t characterPosition(std::string_view s, size_t pos) {
 
 } // namespace
 
+Utf8Char utf8CharAt(std::string_view s, size_t pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80)
+        return {lead, 1};
+    size_t length = 0;
+    char32_t ch = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, ch = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, ch = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, ch = lead & 0x07, smallest = 0x10000;
+    } else {
+        return {};
+    }
+    if (pos + length > s.size())
+        return {};
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80)
+            return {};
+        ch = (ch << 6) | (byte(pos + i) & 0x3F);
+    }
+    if (ch < smallest || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return {};
+    return {ch, length};
+}
+
 std::string utf8ToCp1251(std::string_view utf8, std::string_view what) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t pos = 0; pos < utf8.size();) {
-        char32_t ch = 0;
-        const size_t length = decodeUtf8(utf8, pos, ch);
-        const int byte = length ? cp1251Byte(ch) : -1;
+        const Utf8Char c = utf8CharAt(utf8, pos);
+        const int byte = c.length ? cp1251Byte(c.ch) : -1;
         if (byte < 0)
             throw DbError(translate("baza", "%1: character %2 cannot be stored in code page 1251")
                               .arg(std::string(what))
                               .arg(characterPosition(utf8, pos)));
         out += static_cast<char>(byte);
-        pos += length;
+        pos += c.length;
     }
     return out;
 }

@@ -1,6 +1,7 @@
-// A field or parameter value as the programs see it: exact UTF-8 text, or NULL.
-// Decimals and dates stay the server's text; nothing passes through floating
-// point or the locale.
+// A field or parameter value as the programs see it: exact UTF-8 text, or NULL
+// (below the named statements, on its way to the server, the same type holds
+// cp1251 bytes). Decimals and dates stay the server's text; nothing passes
+// through floating point or the locale.
 #pragma once
 
 #include <optional>

@@ -27,8 +27,9 @@ class Builder {
     void statement(const std::string& name, const Lines& lines) {
         add(name, Kind::Statement, lines);
     }
-    // A statement with a twin for `baza1` of the same text.
-    void twinnedStatement(const std::string& name, const Lines& lines) {
+    // A statement for `baza` with its twin for `baza1` ("<name>1"): the same
+    // text, which names no schema and so works on the connection's database.
+    void statementWithBaza1Twin(const std::string& name, const Lines& lines) {
         add(name, Kind::Statement, lines, On::MainDatabase, name + "1");
         add(name + "1", Kind::Statement, lines);
     }
@@ -238,35 +239,35 @@ std::vector<Entry> build() {
 
     // profakturi
     b.statement("alterprofakturi", kAlterProfakturi);
-    b.twinnedStatement("cmdProfakturi", kCmdProfakturi);
-    b.twinnedStatement("MRNProFakturi", changeRbroj("profakturi"));
+    b.statementWithBaza1Twin("cmdProfakturi", kCmdProfakturi);
+    b.statementWithBaza1Twin("MRNProFakturi", changeRbroj("profakturi"));
 
     // fakturi
     b.statement("alterfakturi", kAlterFakturi);
-    b.twinnedStatement("alterfakturizab", kAlterFakturiZab);
-    b.twinnedStatement("AlterFra", kAlterFra);
-    b.twinnedStatement("MRNFakturi", changeRbroj("fakturi"));
+    b.statementWithBaza1Twin("alterfakturizab", kAlterFakturiZab);
+    b.statementWithBaza1Twin("AlterFra", kAlterFra);
+    b.statementWithBaza1Twin("MRNFakturi", changeRbroj("fakturi"));
 
     // korisnik
     b.statement("alterupravitel", kAlterUpravitel);
-    b.twinnedStatement("AlterNormativZbirno", kAlterNormativZbirno);
-    b.twinnedStatement("AlterFolder", kAlterFolder);
-    b.twinnedStatement("AlterKor", kAlterKor);
+    b.statementWithBaza1Twin("AlterNormativZbirno", kAlterNormativZbirno);
+    b.statementWithBaza1Twin("AlterFolder", kAlterFolder);
+    b.statementWithBaza1Twin("AlterKor", kAlterKor);
     b.statement("cmdKorisnik", kCmdKorisnik);
 
     // lica
     b.statement("alterol", kAlterOl);
 
     // nalozi
-    b.twinnedStatement("alternalozi", kAlterNalozi);
-    b.twinnedStatement("cmdNalozi", kCmdNalozi);
+    b.statementWithBaza1Twin("alternalozi", kAlterNalozi);
+    b.statementWithBaza1Twin("cmdNalozi", kCmdNalozi);
 
     // kurs
-    b.twinnedStatement("AlterNOK", kAlterNOK);
+    b.statementWithBaza1Twin("AlterNOK", kAlterNOK);
 
     // sbroj
-    b.twinnedStatement("AlterSbroj", kAlterSbroj);
-    b.twinnedStatement("MRNSBroj", kMRNSBroj);
+    b.statementWithBaza1Twin("AlterSbroj", kAlterSbroj);
+    b.statementWithBaza1Twin("MRNSBroj", kMRNSBroj);
 
     // Foreign-firm names, on whatever database is current.
     b.query("qStranski", {"select distinct stfirma", "from sbroj"});
@@ -294,27 +295,27 @@ std::vector<Entry> build() {
                                "SET sbroj.stfirma=firm_map.registered"});
 
     // faktur, faktura, fakturas, profaktura
-    b.twinnedStatement("cmdFaktur", addVidkoleti("faktur"));
-    b.twinnedStatement("cmdFaktura", addVidkoleti("faktura"));
-    b.twinnedStatement("cmdFakturaS", addVidkoleti("fakturas"));
-    b.twinnedStatement("cmdProfaktura", addVidkoleti("profaktura"));
+    b.statementWithBaza1Twin("cmdFaktur", addVidkoleti("faktur"));
+    b.statementWithBaza1Twin("cmdFaktura", addVidkoleti("faktura"));
+    b.statementWithBaza1Twin("cmdFakturaS", addVidkoleti("fakturas"));
+    b.statementWithBaza1Twin("cmdProfaktura", addVidkoleti("profaktura"));
 
     // ima4l, ima7l
-    b.twinnedStatement("MRNima4", changeRbroj("ima4l"));
-    b.twinnedStatement("MRNima7", changeRbroj("ima7l"));
+    b.statementWithBaza1Twin("MRNima4", changeRbroj("ima4l"));
+    b.statementWithBaza1Twin("MRNima7", changeRbroj("ima7l"));
 
     // vgradeni, uslugi
-    b.twinnedStatement("AlterVgradeni", kAlterVgradeni);
-    b.twinnedStatement("AlterUslugi", kAlterUslugi);
+    b.statementWithBaza1Twin("AlterVgradeni", kAlterVgradeni);
+    b.statementWithBaza1Twin("AlterUslugi", kAlterUslugi);
 
     // New tables and their operations.
-    b.twinnedStatement("cmdOperacii", kCmdOperacii);
-    b.twinnedStatement("cmdOperaciiNalozi", kCmdOperaciiNalozi);
-    b.twinnedStatement("cmdNaloziOpis", kCmdNaloziOpis);
-    b.twinnedStatement("InsertOperacii", kInsertOperacii);
+    b.statementWithBaza1Twin("cmdOperacii", kCmdOperacii);
+    b.statementWithBaza1Twin("cmdOperaciiNalozi", kCmdOperaciiNalozi);
+    b.statementWithBaza1Twin("cmdNaloziOpis", kCmdNaloziOpis);
+    b.statementWithBaza1Twin("InsertOperacii", kInsertOperacii);
 
     // New view.
-    b.twinnedStatement("CreateFakUslugi", kCreateFakUslugi);
+    b.statementWithBaza1Twin("CreateFakUslugi", kCreateFakUslugi);
 
     // The version table lives in `test`, on the second connection.
     b.add("ver", Kind::Query, {"select ver from ver"}, On::VersionTable);

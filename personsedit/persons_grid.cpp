@@ -275,8 +275,7 @@ void PersonsGrid::keyPressEvent(QKeyEvent* event) {
         // is dropped); one without passes Esc on to here. On the person whose
         // change a save refused, Esc drops that change.
         baza::runHandler([this] {
-            if (list().isOpen() &&
-                (list().state() != PersonsList::State::Browse || list().currentIsRefused()))
+            if (list().droppableChange() != PersonsList::DroppableChange::None)
                 list().cancelRecord();
         });
         return;

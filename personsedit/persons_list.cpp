@@ -217,7 +217,7 @@ void PersonsList::deleteCurrent() {
 
 void PersonsList::save() {
     restructure([&] {
-        query_.rowCount(); // the closed-dataset error
+        query_.requireOpen();
         connection_.reconnectIfLost();
         try {
             query_.applyUpdates();
@@ -289,7 +289,7 @@ void PersonsList::refresh() {
     if (isOpen() && currentRow() >= 0 && state() != State::Insert)
         id = query_.field("id");
     restructure([&] {
-        query_.rowCount(); // the closed-dataset error
+        query_.requireOpen();
         connection_.reconnectIfLost();
         query_.reread();
         if (!id)
@@ -308,13 +308,17 @@ size_t PersonsList::unsavedChanges() {
     return query_.unsavedChanges();
 }
 
+bool PersonsList::currentIsUntouchedNew() const {
+    return isOpen() && state() == State::Insert && !query_.modified();
+}
+
 bool PersonsList::currentIsRefused() const {
     return isOpen() && currentRow() >= 0 && currentRow() == query_.refusedRow();
 }
 
 void PersonsList::rereadCurrent() {
     restructure([&] {
-        query_.rowCount(); // the closed-dataset error
+        query_.requireOpen();
         connection_.reconnectIfLost();
         query_.rereadCurrent();
     });
@@ -333,14 +337,22 @@ void PersonsList::editRecord() {
 void PersonsList::postRecord() {
     // Posting settles: an untouched new record is never kept.
     restructure([&] {
-        query_.rowCount(); // the closed-dataset error
+        query_.requireOpen();
         query_.checkBrowseMode();
     });
 }
 
+PersonsList::DroppableChange PersonsList::droppableChange() const {
+    if (!isOpen())
+        return DroppableChange::None;
+    if (state() != State::Browse)
+        return DroppableChange::Record;
+    return currentIsRefused() ? DroppableChange::RefusedChange : DroppableChange::None;
+}
+
 void PersonsList::cancelRecord() {
     restructure([&] {
-        if (state() == State::Browse && currentIsRefused())
+        if (droppableChange() == DroppableChange::RefusedChange)
             query_.revertCurrent();
         else
             query_.cancel();
@@ -349,8 +361,8 @@ void PersonsList::cancelRecord() {
 
 void PersonsList::deleteRows(std::vector<int> rows) {
     restructure([&] {
-        query_.rowCount(); // the closed-dataset error
-        if (state() == State::Insert && !query_.modified()) {
+        query_.requireOpen();
+        if (currentIsUntouchedNew()) {
             const int dropped = currentRow();
             query_.cancel();
             std::erase(rows, dropped);
@@ -375,7 +387,7 @@ void PersonsList::moveTo(int row) {
     if (isOpen() && row == currentRow())
         return;
     observer().writePendingText();
-    if (isOpen() && state() == State::Insert && !query_.modified()) {
+    if (currentIsUntouchedNew()) {
         // The untouched new record goes; rows behind it move up by one.
         const int dropped = currentRow();
         observer().rowAboutToBeDropped(dropped);
@@ -396,7 +408,7 @@ void PersonsList::dropUntouchedNewRecord() {
     if (!isOpen())
         return;
     observer().writePendingText();
-    if (state() != State::Insert || query_.modified())
+    if (!currentIsUntouchedNew())
         return;
     observer().rowAboutToBeDropped(currentRow());
     query_.cancel();

@@ -110,6 +110,10 @@ class PersonsList {
     size_t unsavedChanges();
     // Whether the current row is the person whose change the last save refused.
     bool currentIsRefused() const;
+    // What cancelRecord() drops on the current record: the record being
+    // inserted or edited; else, on the refused person, that person's change.
+    enum class DroppableChange { None, Record, RefusedChange };
+    DroppableChange droppableChange() const;
     // Reads the current person anew from the server and drops that person's
     // pending change alone; a person deleted on the server leaves the list.
     void rereadCurrent();
@@ -137,6 +141,8 @@ class PersonsList {
     void setFieldText(int row, int column, const std::string& text);
 
   private:
+    // A new record that nothing was typed into: never kept, dropped on leaving it.
+    bool currentIsUntouchedNew() const;
     int fieldIndex(int column) const;
     // The save's error as the operator reads it; the person whose change it
     // refuses becomes current.

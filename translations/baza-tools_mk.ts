@@ -105,20 +105,12 @@
         <translation>Датотеката со поставки &apos;%1&apos;, зададена со BAZA_TOOLS_CONFIG, не може да се прочита: %2</translation>
     </message>
     <message>
-        <source>The settings file &apos;%1&apos; may be written by anyone (mode %2), so its server and account cannot be trusted; the mysql client ignores such a file too. Remove the write right of others (chmod o-w) and start again.</source>
-        <translation>Во датотеката со поставки &apos;%1&apos; може да запишува секој (права %2), па на серверот и на сметката во неа не може да им се верува; и клиентот mysql ја прескокнува таква датотека. Одземете им го правото на запишување на другите (chmod o-w) и стартувајте повторно.</translation>
-    </message>
-    <message>
         <source>Unknown error</source>
         <translation>Непозната грешка</translation>
     </message>
     <message>
         <source>Everyone (the file has no access list)</source>
         <translation>Everyone (датотеката нема листа на пристап)</translation>
-    </message>
-    <message>
-        <source>The settings file &apos;%1&apos; may be written by anyone (%2 may change it), so its server and account cannot be trusted. Remove that write right (the file&apos;s Properties, Security) and start again.</source>
-        <translation>Во датотеката со поставки &apos;%1&apos; може да запишува секој (може да ја менува %2), па на серверот и на сметката во неа не може да им се верува. Одземете го тоа право на запишување (Properties, Security на датотеката) и стартувајте повторно.</translation>
     </message>
     <message>
         <source>Wrong number of parameters: %1 given, %2 expected</source>
@@ -222,7 +214,91 @@
     </message>
     <message>
         <source>Appends the record of this run to FILE instead of the program&apos;s monthly log file.</source>
-        <translation>Го додава записот за ова извршување во FILE наместо во месечната датотека-дневник на програмот.</translation>
+        <translation>Го додава записот за ова извршување во FILE наместо во месечната датотека-дневник на програмата.</translation>
+    </message>
+    <message>
+        <source>The server asked for a sign-in plugin that the programs do not use (%1); nothing was sent.</source>
+        <translation>Серверот побара приклучок за најава што програмите не го користат (%1); ништо не е испратено.</translation>
+    </message>
+    <message>
+        <source>The settings file &apos;%1&apos; sets %2: %3 Remove that line and start again.</source>
+        <translation>Датотеката со поставки &apos;%1&apos; поставува %2: %3 Отстранете го тој ред и стартувајте повторно.</translation>
+    </message>
+    <message>
+        <source>the programs load sign-in plugins only from their own folder &apos;%1&apos;, since a plugin runs inside them.</source>
+        <translation>програмите вчитуваат приклучоци за најава само од својата папка &apos;%1&apos;, бидејќи приклучокот работи во нив.</translation>
+    </message>
+    <message>
+        <source>the programs sign in only with the plugins that ship with them, since a plugin runs inside them.</source>
+        <translation>програмите се најавуваат само со приклучоците што доаѓаат со нив, бидејќи приклучокот работи во нив.</translation>
+    </message>
+    <message>
+        <source>the programs choose the sign-in plugins a server may ask for themselves.</source>
+        <translation>програмите сами избираат кои приклучоци за најава смее да ги побара серверот.</translation>
+    </message>
+    <message>
+        <source>a connection string may change settings that the programs check, so the programs read only the usual keys.</source>
+        <translation>низата за поврзување може да ги промени поставките што програмите ги проверуваат, па програмите ги читаат само вообичаените клучеви.</translation>
+    </message>
+    <message>
+        <source>The settings ask for ssl but turn ssl-verify-server-cert off: the connection could then go unencrypted to a server without TLS. Remove ssl-verify-server-cert=0 and give the server&apos;s authority in ssl-ca.</source>
+        <translation>Поставките бараат ssl, а го исклучуваат ssl-verify-server-cert: тогаш врската би можела да оди нешифрирана до сервер без TLS. Отстранете го ssl-verify-server-cert=0 и наведете го издавачот на сертификатот на серверот во ssl-ca.</translation>
+    </message>
+    <message>
+        <source>it belongs to the user %1</source>
+        <translation>таа му припаѓа на корисникот %1</translation>
+    </message>
+    <message>
+        <source>mode %1, anyone may write it</source>
+        <translation>права %1, секој може да запишува во неа</translation>
+    </message>
+    <message>
+        <source>mode %1, its group may write it</source>
+        <translation>права %1, нејзината група може да запишува во неа</translation>
+    </message>
+    <message>
+        <source> (included by &apos;%1&apos;)</source>
+        <translation> (вклучена од &apos;%1&apos;)</translation>
+    </message>
+    <message>
+        <source>The settings file &apos;%1&apos;%2 %3, so its server, account and sign-in plugins cannot be trusted; the mysql client ignores a file anyone may write too. Make it and every folder above it writable by its owner alone (chmod go-w), owned by root or by the user who runs the programs, and start again.</source>
+        <translation>Датотеката со поставки &apos;%1&apos;%2: %3, па на серверот, на сметката и на приклучоците за најава во неа не може да им се верува; и клиентот mysql ја прескокнува датотеката во која секој може да запишува. Нека во неа и во секоја папка над неа запишува само сопственикот (chmod go-w), а сопственик нека е root или корисникот што ги извршува програмите, па стартувајте повторно.</translation>
+    </message>
+    <message>
+        <source>lies in the folder &apos;%1&apos; that others may change (%2)</source>
+        <translation>е во папката &apos;%1&apos;, која други можат да ја менуваат (%2)</translation>
+    </message>
+    <message>
+        <source>is missing, and the folder &apos;%1&apos; where it would be made may be changed by others (%2)</source>
+        <translation>ја нема, а папката &apos;%1&apos;, каде што би се создала, други можат да ја менуваат (%2)</translation>
+    </message>
+    <message>
+        <source>The settings file &apos;%1&apos; may be written by anyone (mode %2)%3, so its server, account and sign-in plugins cannot be trusted; the mysql client ignores such a file too. Remove the write right of others (chmod o-w) and start again.</source>
+        <translation>Во датотеката со поставки &apos;%1&apos; може да запишува секој (права %2)%3, па на серверот, на сметката и на приклучоците за најава во неа не може да им се верува; и клиентот mysql ја прескокнува таква датотека. Одземете им го правото на запишување на другите (chmod o-w) и стартувајте повторно.</translation>
+    </message>
+    <message>
+        <source>, included by &apos;%1&apos;</source>
+        <translation>, вклучена од &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>may be changed by others (%1)</source>
+        <translation>други можат да ја менуваат (%1)</translation>
+    </message>
+    <message>
+        <source>Everyone (the folder has no access list)</source>
+        <translation>Everyone (папката нема листа на пристап)</translation>
+    </message>
+    <message>
+        <source>The settings file &apos;%1&apos; may be written by anyone (%2 may change it)%3, so its server and account cannot be trusted. Remove that write right (the file&apos;s Properties, Security) and start again.</source>
+        <translation>Во датотеката со поставки &apos;%1&apos; може да запишува секој (може да ја менува %2)%3, па на серверот и на сметката во неа не може да им се верува. Одземете го тоа право на запишување (Properties, Security на датотеката) и стартувајте повторно.</translation>
+    </message>
+    <message>
+        <source>The settings file &apos;%1&apos;%2 is in the folder &apos;%3&apos;, where %4 may add or remove files, so its server and account cannot be trusted. Remove that right (the folder&apos;s Properties, Security) and start again.</source>
+        <translation>Датотеката со поставки &apos;%1&apos;%2 е во папката &apos;%3&apos;, во која %4 може да додава или брише датотеки, па на серверот и на сметката во неа не може да им се верува. Одземете го тоа право (Properties, Security на папката) и стартувајте повторно.</translation>
+    </message>
+    <message>
+        <source>The server asked for the sign-in plugin &apos;%1&apos;, which sends the password as it stands; nothing was sent. The programs use it only over an encrypted connection and only when the settings file asks for it (enable-cleartext-plugin, with ssl, ssl-ca and ssl-verify-server-cert). A server that asks for it otherwise may be an impostor listening on its port.</source>
+        <translation>Серверот го побара приклучокот за најава &apos;%1&apos;, кој ја испраќа лозинката таква каква што е; ништо не е испратено. Програмите го користат само преку шифрирана врска и само кога датотеката со поставки го бара (enable-cleartext-plugin, со ssl, ssl-ca и ssl-verify-server-cert). Сервер што го бара поинаку може да е измамник што слуша на неговата порта.</translation>
     </message>
 </context>
 <context>

@@ -25,9 +25,33 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
+; Outside Program Files the folder would inherit its parent's rights, which on
+; C:\ let every signed-in user change files: anyone could then replace a DLL
+; that an administrator runs. There the folder gets an access list of its own,
+; before any file is copied in: Administrators and SYSTEM full control, Users
+; read and execute, nothing inherited from the parent. The well-known SIDs
+; name the groups whatever the language of Windows.
+Function ProtectInstallFolder
+  StrLen $1 "$PROGRAMFILES64\"
+  StrCpy $0 "$INSTDIR\" $1
+  StrCmp $0 "$PROGRAMFILES64\" protected
+  StrLen $1 "$PROGRAMFILES\"
+  StrCpy $0 "$INSTDIR\" $1
+  StrCmp $0 "$PROGRAMFILES\" protected
+  DetailPrint "Access list of $INSTDIR: Administrators and SYSTEM full control, Users read and execute"
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX'
+  Pop $0
+  StrCmp $0 "0" protected
+  MessageBox MB_OK|MB_ICONSTOP "Could not set the access list of $INSTDIR (icacls: $0). Nothing was installed." /SD IDOK
+  Abort
+protected:
+FunctionEnd
+
 Section "Install"
   SetShellVarContext all
   SetRegView 64
+  CreateDirectory "$INSTDIR"
+  Call ProtectInstallFolder
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"

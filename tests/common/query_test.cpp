@@ -445,6 +445,28 @@ TEST_F(QueryTest, LongValuesReadBackWholeThroughAPreparedStatement) {
     }
 }
 
+// NULL and the empty text stay apart on their way out as parameters and back
+// as the columns of a prepared statement's result.
+TEST_F(QueryTest, NullAndEmptyStayApartThroughAPreparedStatement) {
+    const Value values[] = {std::nullopt, "", "Ж"};
+    Statement insert(db, "insert", {"INSERT INTO lica (id, ime, prezime) VALUES (:id, :ime, 'x')"});
+    for (size_t i = 0; i < std::size(values); ++i) {
+        insert.setParam(0, std::to_string(10 + i));
+        insert.setParam(1, values[i]);
+        insert.execute();
+    }
+    EXPECT_EQ(admin.rows("SELECT ime IS NULL, ime FROM cache.lica WHERE id>=10 ORDER BY id"),
+              (Rows{{"1", std::nullopt}, {"0", ""}, {"0", "Ж"}}));
+    Query q(db, "lica", {"select ime, id from lica where id>=:from order by id"});
+    q.setParam(0, "10");
+    q.open();
+    ASSERT_EQ(q.rowCount(), static_cast<int>(std::size(values)));
+    for (size_t i = 0; i < std::size(values); ++i) {
+        q.moveTo(static_cast<int>(i));
+        EXPECT_EQ(q.field("ime"), values[i]) << i;
+    }
+}
+
 // The connection counts the rows an update finds, not the rows it changes: an
 // update to the values the row already holds (here another user made the same
 // change meanwhile) is no failure.

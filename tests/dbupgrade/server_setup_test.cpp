@@ -5,12 +5,16 @@
 #include "database_dump.h"
 #include "program_fixture.h"
 
+#include <fake_sign_in_server.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -261,6 +265,64 @@ TEST_F(ServerSetup, SettingsFileWritableByAnyoneIsRefused) {
     // The same file readable by its owner alone is taken.
     ASSERT_EQ(chmod(file.c_str(), 0600), 0);
     EXPECT_EQ(dbupgrade({"--check"}, {{"BAZA_TOOLS_CONFIG", file}}).exitCode, 1);
+}
+
+// The real program, before anything connects or is replaced: an included file
+// that anyone may write, plugin settings that point elsewhere, and a server
+// on loopback that asks for the password in clear.
+TEST_F(ServerSetup, UntrustedSettingsAndAClearTextServerAreRefused) {
+    dbupgrade::test::loadInstallation(admin);
+    const std::string top = (temp / "top.cnf").string();
+    const std::string open = (temp / "open.cnf").string();
+    baza::test::FakeSignInServer fake("mysql_native_password", "mysql_clear_password");
+    struct Case {
+        const char* name;
+        std::map<std::string, std::optional<std::string>> changes;
+        std::string appended;             // lines after the scratch server's
+        std::vector<std::string> refusal; // parts of the error
+    };
+    const std::vector<Case> cases = {
+        {"an included file anyone may write",
+         {},
+         "!include " + open + "\n",
+         {"The settings file '" + open + "' may be written by anyone",
+          "included by '" + top + "'"}},
+        {"a plugin folder of the attacker's",
+         {},
+         "plugin-dir=" + temp.path().string() + "\n",
+         {"The settings file '" + top + "' sets plugin-dir=" + temp.path().string()}},
+        {"a plugin of the attacker's",
+         {},
+         "default-auth=evil\n",
+         {"The settings file '" + top + "' sets default-auth=evil"}},
+        {"a server asking for the password in clear",
+         {{"host", "127.0.0.1"}, {"port", std::to_string(fake.port())}, {"socket", std::nullopt}},
+         "",
+         {"The server asked for the sign-in plugin 'mysql_clear_password'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::writeOptionFile(top, c.changes);
+        std::ofstream(top, std::ios::app) << c.appended;
+        ASSERT_EQ(chmod(top.c_str(), 0600), 0);
+        std::ofstream(open) << "[client]\n";
+        ASSERT_EQ(chmod(open.c_str(), 0666), 0);
+        const Outcome o = dbupgrade({"--check"}, {{"BAZA_TOOLS_CONFIG", top}});
+        EXPECT_NE(o.exitCode, 0);
+        for (const std::string& part : c.refusal)
+            EXPECT_TRUE(contains(o.err, part)) << part << "\n" << o.err;
+        EXPECT_TRUE(std::filesystem::exists(stagedFile())) << "nothing was replaced";
+    }
+    const std::string password = [] {
+        std::ifstream in(*baza::test::scratchSettings().optionFile);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("password=", 0) == 0)
+                return line.substr(9);
+        return std::string();
+    }();
+    ASSERT_NE(password, "");
+    EXPECT_TRUE(fake.greeted());
+    EXPECT_EQ(fake.received().find(password), std::string::npos) << "the password reached it";
 }
 
 } // namespace

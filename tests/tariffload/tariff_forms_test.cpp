@@ -5,6 +5,7 @@
 
 #include <connection.h>
 #include <db_error.h>
+#include <shown_text.h>
 #include <tariff_list_2019.h>
 #include <tariff_list_location.h>
 #include <tariff_merge.h>
@@ -398,6 +399,31 @@ TEST(ListEncoding, BytesThatCannotBeShownAreEscaped) {
             EXPECT_EQ(msg.find('\0'), std::string::npos);
         }
     }
+}
+
+// How a message quotes bytes: each well-formed printable character as it
+// stands, every byte of anything else escaped on its own.
+TEST(ListEncoding, QuotedBytesKeepPrintableUtf8AndEscapeTheRest) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"ASCII, Cyrillic, a sign of three bytes, one of four", "a Ж € \xF0\x9F\x98\x80",
+         "a Ж € \xF0\x9F\x98\x80"},
+        {"a C0 control and DEL", "a\tb\x7F", "a\\x09b\\x7f"},
+        {"a C1 control, well-formed", "a\xC2\x85z", "a\\xc2\\x85z"},
+        {"no-break space, the first printable above C1", "\xC2\xA0", "\xC2\xA0"},
+        {"an overlong form", "\xC1\x81", "\\xc1\\x81"},
+        {"a surrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"cut short at the end", "Ж\xD0", "Ж\\xd0"},
+        {"a lead byte before ASCII", "\xD0Z", "\\xd0Z"},
+        {"a continuation byte alone", "\x80Ж", "\\x80Ж"},
+        {"a NUL", std::string("a\0b", 3), "a\\x00b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shownText(c.bytes), c.shown) << c.what;
 }
 
 // Which file a start loads: --data as given (made absolute against the working

@@ -161,3 +161,74 @@ TEST(WindowsOptionFiles, AFileThatEveryoneMayChangeIsRefusedNamingIt) {
 TEST(WindowsOptionFiles, AMissingStandardFileIsNoRefusal) {
     EXPECT_EQ(refusal("C:\\no-such-folder\\my.ini"), "accepted");
 }
+
+namespace {
+
+// Gives `path` (a file or a folder) an access list of one entry.
+void setAccess(const std::string& path, WELL_KNOWN_SID_TYPE who, DWORD rights) {
+    PACL acl = accessList(who, rights);
+    EXPECT_EQ(SetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, acl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(acl);
+}
+
+std::string checkError(const std::string& top) {
+    ConnectionSettings s;
+    s.optionFile = top;
+    try {
+        s.checkFiles();
+        return "accepted";
+    } catch (const DbError& e) {
+        return e.what();
+    }
+}
+
+std::string tempFolder() {
+    char folder[MAX_PATH + 1];
+    GetTempPathA(MAX_PATH, folder);
+    return folder;
+}
+
+} // namespace
+
+// Each file that Connector/C reads for the programs is checked as the top one:
+// an included file, the my.ini of an included folder, a file in a folder
+// where Everyone may add files; plugin settings pointing elsewhere are refused.
+TEST(WindowsOptionFiles, IncludedFilesTheirFoldersAndPluginSettingsAreChecked) {
+    const std::string base = tempFolder() + "baza-includes";
+    CreateDirectoryA(base.c_str(), nullptr);
+    const std::string open = base + "\\evil.cnf";
+    std::ofstream(open) << "[client]\nplugin-dir=C:\\t\n";
+    setAccess(open, WinWorldSid, FILE_GENERIC_READ | FILE_GENERIC_WRITE);
+    const std::string openFolder = base + "\\open";
+    CreateDirectoryA(openFolder.c_str(), nullptr);
+    std::ofstream(openFolder + "\\my.ini") << "[client]\n";
+    setAccess(openFolder, WinWorldSid, FILE_GENERIC_READ | FILE_ADD_FILE | FILE_TRAVERSE);
+    const std::string top = base + "\\top.cnf";
+    struct Case {
+        std::string text;
+        std::string refusal; // a part of it; "accepted" when none
+    };
+    const Case cases[] = {
+        {"[client]\n!include " + open + "\n", "'" + open + "' may be written by anyone"},
+        {"[client]\n!includedir " + openFolder + "\n",
+         "'" + openFolder + "\\my.ini', included by '" + top + "' is in the folder '" + openFolder +
+             "', where Everyone may add or remove files"},
+        {"[client]\nplugin-dir=C:\\t\n", "sets plugin-dir=C:\\t"},
+        {"[client]\ndefault-auth=evil\n", "sets default-auth=evil"},
+        {"[client]\nplugin-dir=" + programFolder() + "\ndefault-auth=client_ed25519\n", "accepted"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(top) << c.text;
+        const std::string error = checkError(top);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << c.text << "\n" << error;
+    }
+    DeleteFileA(top.c_str());
+    DeleteFileA(open.c_str());
+    setAccess(openFolder, WinLocalSystemSid, GENERIC_ALL);
+    DeleteFileA((openFolder + "\\my.ini").c_str());
+    RemoveDirectoryA(openFolder.c_str());
+    RemoveDirectoryA(base.c_str());
+}
