@@ -94,15 +94,21 @@ grow() {
       columns=$(sql -e "SELECT GROUP_CONCAT(CONCAT('\`', column_name, '\`') ORDER BY ordinal_position)
                         FROM information_schema.columns WHERE table_schema='$db' AND table_name='$table'
                         AND extra NOT LIKE '%auto_increment%'")
-      # Doubled until there are enough, then cut to N.
-      while [ "$(sql -e "SELECT COUNT(*) FROM $db.\`$table\`")" -lt "$rows" ]; do
-        sql -e "INSERT INTO $db.\`$table\` ($columns) SELECT $columns FROM $db.\`$table\`"
-      done
-      local first
+      local first count
       first=$(sql -e "SELECT column_name FROM information_schema.columns WHERE table_schema='$db'
                       AND table_name='$table' ORDER BY ordinal_position LIMIT 1")
-      sql -e "DELETE FROM $db.\`$table\` ORDER BY \`$first\` DESC
-              LIMIT $(( $(sql -e "SELECT COUNT(*) FROM $db.\`$table\`") - rows ))"
+      # Doubled while that stays within N, then the first rows again up to N.
+      count=$(sql -e "SELECT COUNT(*) FROM $db.\`$table\`")
+      while [ "$count" -gt 0 ] && [ $((2 * count)) -le "$rows" ]; do
+        sql -e "INSERT INTO $db.\`$table\` ($columns) SELECT $columns FROM $db.\`$table\`"
+        count=$((2 * count))
+      done
+      if [ "$count" -lt "$rows" ]; then
+        sql -e "INSERT INTO $db.\`$table\` ($columns) SELECT $columns FROM $db.\`$table\`
+                ORDER BY \`$first\` LIMIT $((rows - count))"
+      elif [ "$count" -gt "$rows" ]; then
+        sql -e "DELETE FROM $db.\`$table\` ORDER BY \`$first\` DESC LIMIT $((count - rows))"
+      fi
     done
     sql -e "UPDATE $db.sbroj s JOIN bench_site.typed t ON t.k = CRC32(CONCAT('$seed:', s.Id)) % $typed
             SET s.stfirma = t.name"

@@ -4,6 +4,7 @@
 // `--run` directly, then a dump compared with a clean upgrade. The cut points
 // can be split into parts that run side by side (BAZA_TEST_PART).
 #include "cutting_relay.h"
+#include "general_log.h"
 #include "database_dump.h"
 #include "installation.h"
 #include "program_run.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,11 +72,24 @@ TEST_F(CutConnection, AnyCutIsFinishedByTheNextRun) {
     // A full run through the relay, to count the commands it sends.
     dbupgrade::test::loadInstallation(admin);
     int commands = 0;
+    std::vector<std::string> sent;
     {
+        baza::test::GeneralLog log(admin);
         CuttingRelay relay(serverPort);
         const Outcome full = run(&relay);
         ASSERT_EQ(full.exitCode, 0) << full.err;
         commands = relay.commands();
+        log.stop();
+        sent = log.statements();
+    }
+    // Among them, in each database, the firm-name pass's own statements, so
+    // that a cut comes before each of those too.
+    for (const char* start : {"CREATE TEMPORARY TABLE firm_map", "INSERT INTO firm_map",
+                              "UPDATE sbroj\r\nJOIN firm_map", "DROP TEMPORARY TABLE IF EXISTS firm_map"}) {
+        const auto count = std::count_if(sent.begin(), sent.end(), [&](const std::string& s) {
+            return s.rfind(start, 0) == 0;
+        });
+        EXPECT_GE(count, start[0] == 'D' ? 4 : 2) << start;
     }
     ASSERT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), clean),
               std::vector<std::string>{});
