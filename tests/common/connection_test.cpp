@@ -38,6 +38,8 @@ class ConnectionTest : public ::testing::Test {
         admin.exec("INSERT INTO conn_b.zemja VALUES ('RS','Србија'),('ME','Црна Гора')");
     }
     void TearDown() override {
+        admin.exec("SET GLOBAL init_connect=''");
+        admin.exec("DROP USER IF EXISTS 'conn_waiter'@'localhost'");
         admin.dropDatabase("conn_a");
         admin.dropDatabase("conn_b");
     }
@@ -319,14 +321,27 @@ class CountingWaiter : public IoWaiter {
 
 } // namespace
 
-// A statement that the server takes its time over waits through the installed
-// waiter, on the text protocol and prepared; the results are those of a
-// blocking client. (Whether the connect has to wait at all depends on how fast
-// the server answers.)
+// Every talk with the server that has to wait waits through the installed
+// waiter: a connect that the server keeps waiting, a text statement that the
+// server takes its time over, and a prepared one; the results are those of a
+// blocking client.
 TEST_F(ConnectionTest, TheServerIsAwaitedThroughTheInstalledWaiter) {
+    // A quick server has its greeting there before the client first looks, so
+    // the connect is made to wait: the server runs init_connect for an account
+    // without SUPER before it answers the session's first statement, which
+    // connect() sends.
+    admin.exec("DROP USER IF EXISTS 'conn_waiter'@'localhost'");
+    admin.exec("CREATE USER 'conn_waiter'@'localhost' IDENTIFIED BY 'Conn-Waiter-71'");
+    admin.exec("GRANT ALL ON conn_a.* TO 'conn_waiter'@'localhost'");
+    admin.exec("SET GLOBAL init_connect='DO SLEEP(0.3)'");
     CountingWaiter waiter;
-    Connection c("MyConnection1", "conn_a", SqlMode::Lenient, test::scratchSettings());
+    Connection c("MyConnection1", "conn_a", SqlMode::Lenient,
+                 test::accountSettings("conn_waiter", "Conn-Waiter-71"));
+    const auto connecting = std::chrono::steady_clock::now();
     c.connect();
+    EXPECT_GE(std::chrono::steady_clock::now() - connecting, std::chrono::milliseconds(290))
+        << "init_connect did not run";
+    EXPECT_GT(waiter.reads, 0) << "the connect waited for the server";
 
     const int beforeSleep = waiter.reads;
     ResultSet slept;

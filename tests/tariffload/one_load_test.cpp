@@ -138,15 +138,19 @@ TEST_F(OneLoad, ASecondStartThreeSecondsLaterIsRefused) {
     }
 }
 
-// Two starts at the same moment: one loads, the other is refused.
+// Two starts at the same moment, as from two workstations: one loads, the
+// other is refused. Each has a display of its own, so that each window is
+// activated (which starts its load) whichever maps first.
 TEST_F(OneLoad, TwoStartsTogetherLoadOnce) {
+    Xvfb other;
+    ASSERT_FALSE(other.display().isEmpty()) << "no second X server";
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         freshInstallation(admin);
         HeldTarifi held;
         baza::test::GeneralLog log(admin);
         Started a({"--sample"}, environment(display()));
-        Started b({"--sample"}, environment(display()));
+        Started b({"--sample"}, environment(other.display()));
         Started* loser = nullptr;
         QElapsedTimer t;
         t.start();
