@@ -179,7 +179,10 @@ class Query {
     void relist(const RowPtr& row);
     void adopt(ResultSet result);
     void queueChange(const RowPtr& row, Change change);
+    // One cached change written, by its kind.
     void writeChange(Row& row);
+    void writeUpdate(Row& row);
+    void writeDelete(Row& row);
     unsigned long long send(const std::string& cp1251Sql, const std::vector<Value>& params,
                             Row& row, const std::vector<Value>* sentValues = nullptr);
     void writeInsert(Row& row);

@@ -49,6 +49,9 @@ bool isInput(QEvent::Type type) {
 // How often a wait looks at the socket itself besides the notifier, in case
 // the window system's socket messages miss a change.
 constexpr int kSocketCheckMs = 50;
+// How often the windows' events are handled during statements that each
+// answer at once.
+constexpr int kEventsEveryMs = 50;
 // How long the refusal stays in the window.
 constexpr int kNoticeMs = 5000;
 
@@ -91,8 +94,16 @@ WindowWaiter& WindowWaiter::install() {
 int WindowWaiter::wait(std::intptr_t socket, int events, unsigned timeoutMs) {
     const int socketEvents = events & (Read | Write | Except);
     // Most replies of a quick statement are there before a loop would start.
-    if (const int ready = pollWait(socket, socketEvents | Timeout, 0); ready != Timeout)
+    // A run of such statements still lets the windows answer now and then.
+    if (const int ready = pollWait(socket, socketEvents | Timeout, 0); ready != Timeout) {
+        if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventsEveryMs) {
+            ++waiting_;
+            QCoreApplication::processEvents();
+            --waiting_;
+            sinceEvents_.start();
+        }
         return ready;
+    }
 
     QEventLoop loop;
     int happened = 0;
@@ -134,6 +145,7 @@ int WindowWaiter::wait(std::intptr_t socket, int events, unsigned timeoutMs) {
     ++loopsRun_;
     loop.exec();
     --waiting_;
+    sinceEvents_.start();
     return happened;
 }
 

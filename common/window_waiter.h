@@ -8,6 +8,7 @@
 
 #include <io_wait.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class QWidget;
@@ -41,6 +42,7 @@ class WindowWaiter : public QObject, public IoWaiter {
 
     int waiting_ = 0;
     unsigned long long loopsRun_ = 0;
+    QElapsedTimer sinceEvents_; // since the windows' events were last handled
 };
 
 // A piece of work started from a window (an upgrade, a load, a save): input

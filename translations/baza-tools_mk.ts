@@ -262,7 +262,7 @@
     </message>
     <message>
         <source>The settings file &apos;%1&apos;%2 %3, so its server, account and sign-in plugins cannot be trusted; the mysql client ignores a file anyone may write too. Make it and every folder above it writable by its owner alone (chmod go-w), owned by root or by the user who runs the programs, and start again.</source>
-        <translation>Датотеката со поставки &apos;%1&apos;%2: %3, па на серверот, на сметката и на приклучоците за најава во неа не може да им се верува; и клиентот mysql ја прескокнува датотеката во која секој може да запишува. Нека во неа и во секоја папка над неа запишува само сопственикот (chmod go-w), а сопственик нека е root или корисникот што ги извршува програмите, па стартувајте повторно.</translation>
+        <translation>Датотеката со поставки &apos;%1&apos;%2 %3, па на серверот, на сметката и на приклучоците за најава во неа не може да им се верува; и клиентот mysql ја прескокнува датотеката во која секој може да запишува. Нека во неа и во секоја папка над неа запишува само сопственикот (chmod go-w), а сопственик нека е root или корисникот што ги извршува програмите, па стартувајте повторно.</translation>
     </message>
     <message>
         <source>lies in the folder &apos;%1&apos; that others may change (%2)</source>

@@ -76,6 +76,18 @@ TEST_F(QueryTest, TableWithoutKeyChangesOneRowFoundByAllOldValues) {
     EXPECT_EQ(admin.rows("SELECT ver, note FROM cache.ver ORDER BY ver"),
               (Rows{{"19.10.01", std::nullopt}, {"19.11.04", std::nullopt}}));
 
+    // Of two rows alike, a delete too takes one.
+    admin.exec("INSERT INTO cache.ver VALUES ('19.10.01', NULL)");
+    q.reread();
+    int alike = 0;
+    while (q.value(alike, q.fieldIndex("ver")) != Value("19.10.01"))
+        ++alike;
+    q.moveTo(alike);
+    q.deleteRow();
+    q.applyUpdates();
+    EXPECT_EQ(admin.rows("SELECT ver, note FROM cache.ver ORDER BY ver"),
+              (Rows{{"19.10.01", std::nullopt}, {"19.11.04", std::nullopt}}));
+
     admin.exec("DELETE FROM cache.ver");
     Query empty(db, "ver", {"select ver from ver"});
     empty.open();

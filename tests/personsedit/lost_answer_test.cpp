@@ -123,6 +123,9 @@ TEST(LostAnswer, NewPersonChangedElsewhereAfterALostAnswerIsNotWrittenAgain) {
     const std::string refusal = errorOf([&] { list.save(); });
     EXPECT_NE(refusal.find("\nНова Личност\n"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("(" + *id + ")"), std::string::npos) << refusal;
+    const std::string why =
+        uncertainText(static_cast<int>(baza::UncertainWriteError::Reason::KeyTaken), *id).shown();
+    EXPECT_NE(refusal.find(why), std::string::npos) << "the number holds other values: " << refusal;
     EXPECT_NE(refusal.find(PersonsGrid::rereadPersonCaption().toStdString()), std::string::npos)
         << refusal;
     EXPECT_EQ(list.value(list.currentRow(), kIme), "Нова");
