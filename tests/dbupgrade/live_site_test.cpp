@@ -177,15 +177,6 @@ struct HoldCase {
     std::string table;
 };
 
-// Whether a session other than `except` waits for a table lock.
-bool someoneWaitsForATable(AdminDb& admin, unsigned long long except) {
-    return admin
-               .scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE state LIKE "
-                       "'Waiting for table%' AND id<>" +
-                       std::to_string(except))
-               .value_or("0") != "0";
-}
-
 // A wait for a table lock as the server counts it: the time it had waited when
 // last seen waiting, and how long until it was seen no more, on this clock.
 // The wait lasted at least `lastMs` and at most `lastMs + gapMs`.
@@ -251,7 +242,7 @@ TEST_F(LiveSite, LockHeldAfterTheStartEndsTheRunWithinItsBound) {
         const auto gateId = std::stoull(*gate.scalar("SELECT CONNECTION_ID()"));
         auto run =
             std::async(std::launch::async, [&] { return dbupgrade({"--run"}, {}, seconds(90)); });
-        ASSERT_TRUE(waitUntil([&] { return someoneWaitsForATable(admin, gateId); }, seconds(20)))
+        ASSERT_TRUE(waitUntil([&] { return admin.someoneWaitsForATable(gateId); }, seconds(20)))
             << "the upgrade never reached its first statement";
         Workstation workstation;
         for (const std::string& statement : c.statements)
@@ -314,7 +305,7 @@ TEST_F(LiveSite, TwoRunsAtOnceOneUpgradesTheOtherRefuses) {
             },
             seconds(25)))
             << "neither run ended while the gate was shut";
-        EXPECT_TRUE(waitUntil([&] { return someoneWaitsForATable(admin, gateId); }, seconds(20)))
+        EXPECT_TRUE(waitUntil([&] { return admin.someoneWaitsForATable(gateId); }, seconds(20)))
             << "the other run never reached the gate";
         const Outcome refused = runs[ended].get();
         gate.exec("UNLOCK TABLES");
@@ -354,7 +345,7 @@ TEST_F(LiveSite, ARunStillClosingAfterItsRefusalIsWaitedFor) {
     const auto gateId = std::stoull(*gate.scalar("SELECT CONNECTION_ID()"));
     auto winner =
         std::async(std::launch::async, [&] { return dbupgrade({"--run"}, {}, seconds(90)); });
-    ASSERT_TRUE(waitUntil([&] { return someoneWaitsForATable(admin, gateId); }, seconds(20)))
+    ASSERT_TRUE(waitUntil([&] { return admin.someoneWaitsForATable(gateId); }, seconds(20)))
         << "the winner never reached the version table";
 
     auto loser = std::make_unique<dbupgrade::UpgradeSession>();

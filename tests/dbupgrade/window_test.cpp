@@ -624,19 +624,6 @@ TEST_F(WindowTest, NoWindowWithoutConnection) {
     }
 }
 
-} // namespace
-
-namespace {
-
-// Whether a session other than `except` waits for a table lock.
-bool someoneWaitsForATable(AdminDb& admin, unsigned long long except) {
-    return admin
-               .scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE state LIKE "
-                       "'Waiting for table%' AND id<>" +
-                       std::to_string(except))
-               .value_or("0") != "0";
-}
-
 // Counts the input events that reach a widget.
 class InputCounter : public QObject {
   public:
@@ -685,7 +672,7 @@ TEST_F(WindowTest, WindowAnswersWhileAStatementWaitsForAnotherSession) {
     QTimer probe;
     probe.setInterval(20);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (released || !someoneWaitsForATable(admin, holderId))
+        if (released || !admin.someoneWaitsForATable(holderId))
             return;
         ++ticksWhileHeld;
         if (ticksWhileHeld == 1) {

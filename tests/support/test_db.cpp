@@ -91,6 +91,13 @@ Value AdminDb::scalar(const std::string& sql) {
     return r[0][0];
 }
 
+bool AdminDb::someoneWaitsForATable(unsigned long long except) {
+    return scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE state LIKE "
+                  "'Waiting for table%' AND id<>" +
+                  std::to_string(except))
+               .value_or("0") != "0";
+}
+
 void AdminDb::loadFile(const std::string& path, const std::string& database) {
     std::ifstream in(path);
     if (!in)

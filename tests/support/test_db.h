@@ -28,6 +28,8 @@ class AdminDb {
     std::vector<std::vector<Value>> rows(const std::string& sql);
     // The first column of the first row; NULL when there is no row.
     Value scalar(const std::string& sql);
+    // Whether a session other than `except` waits for a table lock.
+    bool someoneWaitsForATable(unsigned long long except);
     // Runs a file of statements, each ending with ";" at the end of a line.
     void loadFile(const std::string& path, const std::string& database);
 

@@ -334,8 +334,9 @@ class WatchingWaiter : public baza::IoWaiter {
 } // namespace
 
 // The window is drawn before the load sends its first statement, and while
-// the load runs it goes on answering: a timer of the test fires, and a picture
-// taken during the merge shows the bar at its place of the baza run.
+// the load runs it goes on answering: a timer of the test fires while another
+// session's lock on tarifi holds the load, and a picture taken during the
+// merge shows the bar at its place of the baza run.
 TEST(Window, IsDrawnBeforeTheLoadAndAnswersWhileItRuns) {
     baza::test::AdminDb admin;
     admin.loadPreRelease("baza");
@@ -358,9 +359,22 @@ TEST(Window, IsDrawnBeforeTheLoadAndAnswersWhileItRuns) {
             markerInPicture = markerText(w);
         }
     });
-    int ticks = 0;
+    // Another session holds tarifi; the timer counts its ticks while the load
+    // waits for it, then lets the load go on.
+    baza::test::AdminDb holder;
+    holder.exec("LOCK TABLES baza.tarifi WRITE");
+    const auto holderId = std::stoull(*holder.scalar("SELECT CONNECTION_ID()"));
+    int ticksWhileHeld = 0;
+    bool released = false;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (released || !admin.someoneWaitsForATable(holderId))
+            return;
+        if (++ticksWhileHeld == 10) {
+            holder.exec("UNLOCK TABLES");
+            released = true;
+        }
+    });
     timer.start(20);
     w.show();
     w.activateWindow();
@@ -368,7 +382,8 @@ TEST(Window, IsDrawnBeforeTheLoadAndAnswersWhileItRuns) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
     EXPECT_GT(paintsAtFirstWait, 0) << "the load began on a window never drawn; paints " << painted.paints;
-    EXPECT_GT(ticks, 5) << "the window did not answer during the load";
+    EXPECT_TRUE(released) << "the load never waited for tarifi, or the window never answered";
+    EXPECT_EQ(ticksWhileHeld, 10);
     ASSERT_FALSE(duringTheMerge.isNull());
     duringTheMerge.save(QDir::temp().filePath("tariffload-mid-run.png"));
     EXPECT_EQ(barInPicture, 20);
