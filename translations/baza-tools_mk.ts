@@ -214,11 +214,11 @@
     </message>
     <message>
         <source>There are several settings files (%1), and &apos;%2&apos; cannot be read by the MySQL client along with the others: its path has letters that this system&apos;s code page for non-Unicode programs lacks. Keep one settings file, or name the one to use with BAZA_TOOLS_CONFIG</source>
-        <translation>Има неколку датотеки со поставки (%1), а MySQL-клиентот не може да ја прочита &apos;%2&apos; заедно со другите: нејзината патека има букви што ги нема во кодната страница на овој систем за програми без Уникод. Чувајте една датотека со поставки или именувајте ја онаа што треба да се користи со BAZA_TOOLS_CONFIG</translation>
+        <translation>Има неколку датотеки со поставки (%1), а MySQL-клиентот не може да ја прочита &apos;%2&apos; заедно со другите: нејзината патека има букви што ги нема во кодната страница на овој систем за програми без Уникод. Чувајте една датотека со поставки или наведете ја онаа што треба да се користи со BAZA_TOOLS_CONFIG</translation>
     </message>
     <message>
         <source>The settings file &apos;%1&apos; cannot be handed to the MySQL client: its path has letters that this system&apos;s code page for non-Unicode programs lacks, and no short (8.3) name. Keep the settings in a folder whose name has Latin letters only, and name it with BAZA_TOOLS_CONFIG</source>
-        <translation>Датотеката со поставки &apos;%1&apos; не може да му се предаде на MySQL-клиентот: нејзината патека има букви што ги нема во кодната страница на овој систем за програми без Уникод, а нема ни кратко (8.3) име. Чувајте ги поставките во папка чие име има само латинични букви и именувајте ја со BAZA_TOOLS_CONFIG</translation>
+        <translation>Датотеката со поставки &apos;%1&apos; не може да му се предаде на MySQL-клиентот: нејзината патека има букви што ги нема во кодната страница на овој систем за програми без Уникод, а нема ни кратко (8.3) име. Чувајте ги поставките во папка чие име има само латинични букви и наведете ја со BAZA_TOOLS_CONFIG</translation>
     </message>
     <message>
         <source>Appends the record of this run to FILE instead of the program&apos;s monthly log file.</source>
