@@ -17,16 +17,16 @@ std::string quoted(const std::filesystem::path& path) {
 }
 
 // A copy cut short reads as empty, or as the start of something else.
-std::optional<std::string> notAProgram(const std::filesystem::path& staged) {
+std::optional<baza::OwnText> notAProgram(const std::filesystem::path& staged) {
     std::ifstream in(staged, std::ios::binary);
     if (!in)
-        return baza::translate("dbupgrade", "cannot be read").shown();
+        return baza::translate("dbupgrade", "cannot be read");
     char start[2] = {};
     in.read(start, 2);
     if (in.gcount() == 0)
-        return baza::translate("dbupgrade", "is empty").shown();
+        return baza::translate("dbupgrade", "is empty");
     if (in.gcount() < 2 || start[0] != 'M' || start[1] != 'Z')
-        return baza::translate("dbupgrade", "does not start as a Windows program (\"MZ\")").shown();
+        return baza::translate("dbupgrade", "does not start as a Windows program (\"MZ\")");
     return std::nullopt;
 }
 } // namespace

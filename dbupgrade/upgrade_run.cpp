@@ -1,6 +1,7 @@
 #include "upgrade_run.h"
 
 #include "catalogue.h"
+#include "program_files.h"
 #include "release.h"
 #include "step_error.h"
 
@@ -208,6 +209,8 @@ void recordEnd(const std::exception& error) {
         baza::run_log::refusal(baza::withClosingDot(refusal->english()));
     else if (const auto* dbError = dynamic_cast<const baza::DbError*>(&error))
         baza::run_log::error(baza::withClosingDot(dbError->english()));
+    else if (const auto* fileError = dynamic_cast<const ProgramFileError*>(&error))
+        baza::run_log::error(baza::withClosingDot(fileError->english()));
     else
         baza::run_log::error(baza::withClosingDot(error.what()));
 }

@@ -437,6 +437,30 @@ bool hasLineStarting(const std::vector<std::string>& lines, const std::string& s
 
 } // namespace
 
+// The record of a run stays English for support when the operator reads
+// Macedonian: a staged file cut short is said in Macedonian and logged in English.
+TEST_F(CommandLineTest, LogOfARefusedProgramFileIsEnglishOnAMacedonianSystem) {
+    const fs::path log = temp / "mk.log";
+    dbupgrade::test::loadInstallation(admin);
+    std::ofstream(stagedFile(), std::ios::trunc) << "";
+    const Outcome run = dbupgrade({"--run", "--log", log.string()},
+                                  {{"LANGUAGE", std::nullopt}, {"LC_ALL", "mk_MK.UTF-8"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.find("The staged main program file"), std::string::npos) << run.err;
+    bool logged = false;
+    for (const std::string& line : fileLines(log)) {
+        const std::string text = logText(line);
+        if (text.find(stagedFile().string()) == std::string::npos)
+            continue;
+        logged = true;
+        EXPECT_NE(text.find("The staged main program file '" + stagedFile().string() +
+                            "' is empty"),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_TRUE(logged) << "the refusal is not in the log";
+}
+
 // Three runs into one log file, each appended after the last: one that
 // upgrades, one refused because another upgrade holds the server's lock, and
 // one that fails half-way. Each has its start, its connection with account and
