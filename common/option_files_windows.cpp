@@ -57,6 +57,30 @@ constexpr WellKnown kAnyone[] = {
 
 // Who of them may change the file at `path`; empty when none may, or when its
 // access list cannot be read.
+// Who of Everyone, Authenticated Users and Users an access list grants any
+// of `rights`; empty when none.
+std::string anyoneGranted(const ACL* dacl, DWORD rights) {
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(const_cast<ACL*>(dacl), i, &entry))
+            continue;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
+            continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if (!(allowed->Mask & rights))
+            continue;
+        for (const WellKnown& who : kAnyone) {
+            BYTE sid[SECURITY_MAX_SID_SIZE];
+            DWORD size = sizeof sid;
+            if (CreateWellKnownSid(who.type, nullptr, sid, &size) &&
+                EqualSid(sid, reinterpret_cast<PSID>(&allowed->SidStart)))
+                return who.name;
+        }
+    }
+    return {};
+}
+
 std::string anyoneWhoMayWriteFile(const std::string& path) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -75,25 +99,7 @@ std::string anyoneWhoMayWrite(const ACL* dacl) {
         return translate("baza", "Everyone (the file has no access list)").shown();
     constexpr DWORD writeRights =
         FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-        void* entry = nullptr;
-        if (!GetAce(const_cast<ACL*>(dacl), i, &entry))
-            continue;
-        const auto* header = static_cast<const ACE_HEADER*>(entry);
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
-            continue;
-        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-        if (!(allowed->Mask & writeRights))
-            continue;
-        for (const WellKnown& who : kAnyone) {
-            BYTE sid[SECURITY_MAX_SID_SIZE];
-            DWORD size = sizeof sid;
-            if (CreateWellKnownSid(who.type, nullptr, sid, &size) &&
-                EqualSid(sid, reinterpret_cast<PSID>(&allowed->SidStart)))
-                return who.name;
-        }
-    }
-    return {};
+    return anyoneGranted(dacl, writeRights);
 }
 
 namespace {
@@ -114,25 +120,7 @@ std::string anyoneWhoMayChangeFolder(const std::string& path) {
     // root of a drive allows it to every user.
     constexpr DWORD changeRights =
         FILE_ADD_FILE | FILE_DELETE_CHILD | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-        void* entry = nullptr;
-        if (!GetAce(dacl, i, &entry))
-            continue;
-        const auto* header = static_cast<const ACE_HEADER*>(entry);
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
-            continue;
-        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-        if (!(allowed->Mask & changeRights))
-            continue;
-        for (const WellKnown& who : kAnyone) {
-            BYTE sid[SECURITY_MAX_SID_SIZE];
-            DWORD size = sizeof sid;
-            if (CreateWellKnownSid(who.type, nullptr, sid, &size) &&
-                EqualSid(sid, reinterpret_cast<PSID>(&allowed->SidStart)))
-                return who.name;
-        }
-    }
-    return {};
+    return anyoneGranted(dacl, changeRights);
 }
 
 std::string fullPath(const std::string& path) {
