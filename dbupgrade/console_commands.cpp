@@ -4,7 +4,7 @@
 #include "release.h"
 #include "upgrade_progress.h"
 #include "upgrade_check.h"
-#include "upgrade_run.h"
+#include "upgrade_preconditions.h"
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
@@ -28,7 +28,7 @@ int checkCommand(std::ostream& out, std::ostream& err) {
         return report.upToDate() ? 0 : 1;
     } catch (const std::exception& error) {
         err << baza::shownError(error) << std::endl;
-        recordEnd(error);
+        recordEnd(std::current_exception());
         return 2;
     }
 }
@@ -60,13 +60,13 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
     try {
         useConnectionAdvice();
         UpgradeSession session;
-        UpgradeRun run(session, files, [&](const std::string& notice) {
+        UpgradePreconditions run(session, files, [&](const std::string& notice) {
             err << notice << std::endl;
             baza::run_log::write("notice: " + notice);
         });
-        const UpgradeRun::Prepared prepared = run.prepare();
+        const UpgradePreconditions::Prepared prepared = run.prepare();
         run.replaceMainProgram();
-        if (prepared == UpgradeRun::Prepared::UpToDate) {
+        if (prepared == UpgradePreconditions::Prepared::UpToDate) {
             out << alreadyAtText(run.databases()).shown() << std::flush;
             return 0;
         }
@@ -88,7 +88,7 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
     } catch (const std::exception& error) {
         out << std::flush;
         err << baza::shownError(error) << std::endl;
-        recordEnd(error);
+        recordEnd(std::current_exception());
         return 1;
     }
 }

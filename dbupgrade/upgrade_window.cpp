@@ -4,7 +4,7 @@
 #include "information_box.h"
 #include "release.h"
 #include "upgrade_progress.h"
-#include "upgrade_run.h"
+#include "upgrade_preconditions.h"
 
 #include <baza_ui/error_report.h>
 #include <baza_data/run_log.h>
@@ -105,8 +105,8 @@ void UpgradeWindow::onContinueClicked() {
         const baza::LongWork work;
         try {
             upgrade();
-        } catch (const std::exception& error) {
-            recordEnd(error);
+        } catch (const std::exception&) {
+            recordEnd(std::current_exception());
             throw;
         }
     });
@@ -122,11 +122,11 @@ void UpgradeWindow::onContinueClicked() {
 // reading, or a main program file that could not be replaced leaves the window
 // waiting for the operator to try again (or leave).
 void UpgradeWindow::upgrade() {
-    UpgradeRun run(*session_, files_, [](const std::string& notice) {
+    UpgradePreconditions run(*session_, files_, [](const std::string& notice) {
         baza::run_log::write("notice: " + notice);
         showInformation(notice);
     });
-    UpgradeRun::Prepared prepared;
+    UpgradePreconditions::Prepared prepared;
     try {
         prepared = run.prepare();
         run.replaceMainProgram();
@@ -134,7 +134,7 @@ void UpgradeWindow::upgrade() {
         phase_ = Phase::Refused;
         throw;
     }
-    if (prepared == UpgradeRun::Prepared::UpToDate) {
+    if (prepared == UpgradePreconditions::Prepared::UpToDate) {
         showInformation(alreadyAtText(run.databases()).shown());
     } else {
         progressBar_->setRange(0, std::max(1, run.plannedStatements()));

@@ -1,6 +1,6 @@
 #include "list_file_bytes.h"
 
-#include "shown_text.h"
+#include <baza_data/shown_text.h>
 
 #include <baza_data/db_error.h>
 
@@ -27,7 +27,7 @@ using baza::translate;
 
 [[noreturn]] void cannotRead(const std::string& path, const OwnText& reason) {
     throw baza::DbError(translate("tariffload", "Cannot read the tariff data file %1: %2")
-                            .arg(shownText(path))
+                            .arg(baza::shownText(path))
                             .arg(reason));
 }
 
@@ -65,7 +65,7 @@ OwnText kindOf(fs::file_type type) {
 [[noreturn]] void notAFile(const std::string& path, fs::file_type type) {
     throw baza::DbError(translate("tariffload", "Tariff data file %1 is %2, not a file; only a "
                                                 "regular file is read as a tariff list")
-                            .arg(shownText(path))
+                            .arg(baza::shownText(path))
                             .arg(kindOf(type)));
 }
 
@@ -82,7 +82,7 @@ OwnText sizeText(std::uintmax_t bytes) {
     throw baza::DbError(translate("tariffload", "Tariff data file %1 is %2; the 2019 list is "
                                                 "about 300 KB (10705 lines), and a file over %3 "
                                                 "is not read")
-                            .arg(shownText(path))
+                            .arg(baza::shownText(path))
                             .arg(size)
                             .arg(sizeText(maxListFileSize)));
 }
@@ -145,7 +145,7 @@ std::string readListBytes(const std::string& path) {
             const fs::path target = fs::read_symlink(p, targetError);
             cannotRead(path, translate("tariffload",
                                        "it is a symbolic link to %1, which is not there (%2)")
-                                 .arg(shownText(utf8Of(target)))
+                                 .arg(baza::shownText(utf8Of(target)))
                                  .arg(error.message()));
         }
         cannotRead(path, error ? OwnText(error.message())
@@ -184,7 +184,7 @@ void requireByteEncoding(const std::string& path, std::string_view bytes) {
         throw baza::DbError(translate("tariffload", "Tariff data file %1 %2; the list is read as "
                                                     "plain text: save it as plain text (UTF-8 or "
                                                     "ANSI) and load that file")
-                                .arg(shownText(path))
+                                .arg(baza::shownText(path))
                                 .arg(what));
     };
     using namespace std::string_view_literals;

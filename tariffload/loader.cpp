@@ -1,19 +1,15 @@
 #include "loader.h"
 
 #include "catalogue.h"
-#include "shown_text.h"
 
-#include <baza_data/account_rights.h>
 #include <baza_data/connection.h>
-#include <baza_data/db_error.h>
-#include <baza_data/server_sessions.h>
 
 #include <chrono>
 
 namespace tariffload {
 
 Loader::Loader(baza::Connection& connection, const TariffData& data, LoaderView& view)
-    : connection_(connection), view_(view), lock_(connection, loadLockName),
+    : connection_(connection), view_(view), claim_(connection, loadLockName, {"baza", "baza1"}),
       createStaging_(catalogue::statement(connection, "CreateTarifi")),
       fillStaging_(connection, "InsertTarifi", data.insertLines()),
       dropStaging_(catalogue::statement(connection, "drop")),
@@ -68,26 +64,13 @@ void Loader::prepare(Need needed) {
 void Loader::claimTheServer() {
     // An account that cannot see baza1 would find no baza1, load baza alone
     // and end as if all were done.
-    baza::requireSeesEveryDatabase(connection_);
-    if (lock_.tryAcquire())
-        return;
-    // The holder's line quotes what that session runs, which any session may
-    // have written: shown escaped where it cannot be shown.
-    const std::optional<baza::ServerSession> holder = lock_.holder();
-    using baza::translate;
-    baza::OwnText who = translate("tariffload", "its session is not visible to this account");
-    if (holder) {
-        const baza::OwnText line = baza::describedSession(*holder);
-        who = baza::OwnText(shownText(line.english()), shownText(line.shown()));
-    }
-    throw baza::DbError(translate("tariffload", "Another tariff load is running on this server "
-                                                "(%1); this start changes nothing. Start "
-                                                "tariffload again once that load has ended")
-                            .arg(who));
+    claim_.claim(baza::translate("tariffload", "Another tariff load is running on this server "
+                                               "(%1); this start changes nothing. Start "
+                                               "tariffload again once that load has ended"));
 }
 
 void Loader::finish() {
-    lock_.release();
+    claim_.release();
     view_.closeWindow();
 }
 

@@ -8,7 +8,7 @@
 
 #include <baza_data/own_text.h>
 #include <baza_data/query.h>
-#include <baza_data/server_lock.h>
+#include <baza_data/site_claim.h>
 #include <baza_data/statement.h>
 
 #include <string>
@@ -59,7 +59,8 @@ class Loader {
     // The whole load: the baza run, then the baza1 run where the server has
     // baza1 and it still needs loading, then the window closed. Before
     // anything else it makes sure that the account sees every database and
-    // takes the load lock; either failing raises baza::DbError and nothing is
+    // takes the load lock; either failing raises baza::DbError (a
+    // baza::Refusal when another load holds the lock) and nothing is
     // written. Any error stops the load where it happened, the lock held.
     void load();
 
@@ -99,7 +100,7 @@ class Loader {
 
     baza::Connection& connection_;
     LoaderView& view_;
-    baza::ServerLock lock_;
+    baza::SiteClaim claim_;
 
     // The components under their catalogue names.
     baza::Statement createStaging_; // CreateTarifi

@@ -1,7 +1,7 @@
 #include "tariff_data.h"
 
-#include "shown_text.h"
 #include "tariff_list_file.h"
+#include <baza_data/shown_text.h>
 
 #include <baza_data/db_error.h>
 
@@ -70,7 +70,7 @@ TariffData TariffData::load(const std::string& path, size_t keep) {
     } catch (const std::bad_alloc&) {
         throw baza::DbError(
             baza::translate("tariffload", "Not enough memory to read the tariff data file %1")
-                .arg(shownText(path)));
+                .arg(baza::shownText(path)));
     }
 }
 
@@ -82,29 +82,29 @@ TariffData TariffData::loadFrom(const std::string& path, size_t keep) {
         using baza::translate;
         auto fail = [&](const baza::OwnText& what) {
             throw baza::DbError(translate("tariffload", "Tariff data file %1, line %2: %3")
-                                    .arg(shownText(path))
+                                    .arg(baza::shownText(path))
                                     .arg(record.line)
                                     .arg(what));
         };
         const std::vector<std::string>& f = record.fields;
         const std::string code = normalisedCode(f[0]);
         if (code.empty())
-            fail(translate("tariffload", "code '%1' is not ten digits").arg(shownText(f[0])));
+            fail(translate("tariffload", "code '%1' is not ten digits").arg(baza::shownText(f[0])));
         if (!lastCode.empty() && code <= lastCode)
             fail(translate("tariffload", "code %1 does not follow %2 in ascending order")
                      .arg(code)
                      .arg(lastCode));
         if (!isUnit(f[1]))
             fail(translate("tariffload", "unit '%1' is not three upper-case letters")
-                     .arg(shownText(f[1])));
+                     .arg(baza::shownText(f[1])));
         const std::string rate = normalisedRate(f[2]);
         if (rate.empty())
             fail(translate("tariffload",
                            "rate '%1' is not a number from 0 to 99.99 with at most 2 decimals")
-                     .arg(shownText(f[2])));
+                     .arg(baza::shownText(f[2])));
         if (!isVat(f[3]))
             fail(translate("tariffload", "VAT rate '%1' is not a whole number from 0 to 255")
-                     .arg(shownText(f[3])));
+                     .arg(baza::shownText(f[3])));
         lastCode = code;
         ++data.lineCount_;
         data.lastFileLine_ = record.line;
@@ -114,8 +114,9 @@ TariffData TariffData::loadFrom(const std::string& path, size_t keep) {
         }
     });
     if (data.lineCount_ == 0)
-        throw baza::DbError(baza::translate("tariffload", "Tariff data file %1 holds no tariff lines")
-                                .arg(shownText(path)));
+        throw baza::DbError(
+            baza::translate("tariffload", "Tariff data file %1 holds no tariff lines")
+                .arg(baza::shownText(path)));
     return data;
 }
 

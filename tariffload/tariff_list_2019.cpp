@@ -1,6 +1,6 @@
 #include "tariff_list_2019.h"
 
-#include "shown_text.h"
+#include <baza_data/shown_text.h>
 
 #include <baza_data/db_error.h>
 
@@ -8,7 +8,7 @@ namespace tariffload {
 
 void requireWhole2019List(const TariffData& data) {
     using baza::translate;
-    const std::string file = shownText(data.path());
+    const std::string file = baza::shownText(data.path());
     if (!data.lastLineEnded())
         throw baza::DbError(translate("tariffload", "Tariff data file %1, line %2: the last line "
                                                     "has no line break; the file looks cut off")

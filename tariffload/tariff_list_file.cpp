@@ -1,7 +1,7 @@
 #include "tariff_list_file.h"
 
 #include "list_file_bytes.h"
-#include "shown_text.h"
+#include <baza_data/shown_text.h>
 
 #include <baza_data/db_error.h>
 
@@ -18,7 +18,7 @@ using baza::translate;
 
 [[noreturn]] void fail(const std::string& path, int line, const OwnText& what) {
     throw baza::DbError(translate("tariffload", "Tariff data file %1, line %2: %3")
-                            .arg(shownText(path))
+                            .arg(baza::shownText(path))
                             .arg(line)
                             .arg(what));
 }

@@ -109,6 +109,10 @@
         <translation>Непозната грешка</translation>
     </message>
     <message>
+        <source>its session is not visible to this account</source>
+        <translation>сесијата на тоа извршување не е видлива за оваа сметка</translation>
+    </message>
+    <message>
         <source>Everyone (the file has no access list)</source>
         <translation>Everyone (датотеката нема листа на пристап)</translation>
     </message>
@@ -376,10 +380,6 @@
     <message>
         <source>Another upgrade is running on this server (%1). This one changed nothing; start it again when the other has finished.</source>
         <translation>На овој сервер тече друга надградба (%1). Оваа ништо не промени; стартувајте ја повторно кога другата ќе заврши.</translation>
-    </message>
-    <message>
-        <source>Another upgrade is running on this server. This one changed nothing; start it again when the other has finished.</source>
-        <translation>На овој сервер тече друга надградба. Оваа ништо не промени; стартувајте ја повторно кога другата ќе заврши.</translation>
     </message>
     <message>
         <source>The application is still open: the upgrade changes baza, baza1 and test, and other sessions work on them.</source>
@@ -678,10 +678,6 @@
     <message>
         <source>is not text (%1)</source>
         <translation>не е текст (%1)</translation>
-    </message>
-    <message>
-        <source>its session is not visible to this account</source>
-        <translation>неговата сесија не е видлива за оваа сметка</translation>
     </message>
     <message>
         <source>Another tariff load is running on this server (%1); this start changes nothing. Start tariffload again once that load has ended</source>

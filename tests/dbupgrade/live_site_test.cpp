@@ -5,8 +5,9 @@
 #include "database_dump.h"
 #include "program_fixture.h"
 
+#include <baza_data/refusal.h>
 #include <general_log.h>
-#include <upgrade_run.h>
+#include <upgrade_preconditions.h>
 #include <upgrade_session.h>
 
 #include <gtest/gtest.h>
@@ -351,9 +352,9 @@ TEST_F(LiveSite, ARunStillClosingAfterItsRefusalIsWaitedFor) {
     auto loser = std::make_unique<dbupgrade::UpgradeSession>();
     const unsigned long long loserId = baza::connectionId(loser->mainConnection());
     try {
-        dbupgrade::UpgradeRun(*loser, {mainFile(), stagedFile()}, {}).prepare();
+        dbupgrade::UpgradePreconditions(*loser, {mainFile(), stagedFile()}, {}).prepare();
         ADD_FAILURE() << "the second run was not refused";
-    } catch (const dbupgrade::Refusal& refusal) {
+    } catch (const baza::Refusal& refusal) {
         EXPECT_EQ(std::string(refusal.what()).rfind("Another upgrade is running", 0), 0u)
             << refusal.what();
     }

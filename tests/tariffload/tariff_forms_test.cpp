@@ -5,11 +5,11 @@
 
 #include <baza_data/connection.h>
 #include <baza_data/db_error.h>
-#include <shown_text.h>
+#include <baza_data/shown_text.h>
+#include <baza_data/text_codec.h>
 #include <tariff_list_2019.h>
 #include <tariff_list_location.h>
 #include <tariff_merge.h>
-#include <baza_data/text_codec.h>
 
 #include <gtest/gtest.h>
 
@@ -423,7 +423,7 @@ TEST(ListEncoding, QuotedBytesKeepPrintableUtf8AndEscapeTheRest) {
         {"a NUL", std::string("a\0b", 3), "a\\x00b"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shownText(c.bytes), c.shown) << c.what;
+        EXPECT_EQ(baza::shownText(c.bytes), c.shown) << c.what;
 }
 
 // Which file a start loads: --data as given (made absolute against the working

@@ -1,4 +1,4 @@
-#include "upgrade_run.h"
+#include "upgrade_preconditions.h"
 
 #include "catalogue.h"
 #include "program_files.h"
@@ -7,11 +7,11 @@
 
 #include <baza_data/account_rights.h>
 #include <baza_data/db_error.h>
-#include <baza_ui/error_report.h>
+#include <baza_data/refusal.h>
 #include <baza_data/run_log.h>
+#include <baza_ui/error_report.h>
 
-#include <optional>
-#include <thread>
+#include <stdexcept>
 #include <utility>
 
 namespace dbupgrade {
@@ -44,22 +44,24 @@ const std::vector<std::string>& upgradedDatabases() {
     return databases;
 }
 
-UpgradeRun::UpgradeRun(UpgradeSession& session, ProgramFiles files, Notice notice)
-    : session_(session), files_(std::move(files)), notice_(std::move(notice)) {}
+UpgradePreconditions::UpgradePreconditions(UpgradeSession& session, ProgramFiles files,
+                                           Notice notice)
+    : session_(session), files_(std::move(files)), notice_(std::move(notice)),
+      claim_(session.mainConnection(), kUpgradeLockName, upgradedDatabases()) {}
 
-UpgradeRun::~UpgradeRun() {
+UpgradePreconditions::~UpgradePreconditions() {
     try {
-        if (lock_)
-            lock_->release();
+        claim_.release();
     } catch (const std::exception&) {
         // The server releases it when the connection closes.
     }
 }
 
-UpgradeRun::Prepared UpgradeRun::prepare() {
+UpgradePreconditions::Prepared UpgradePreconditions::prepare() {
     ready_ = false;
-    baza::requireSeesEveryDatabase(session_.mainConnection());
-    takeLock();
+    claim_.claim(translate("dbupgrade", "Another upgrade is running on this server (%1). This one "
+                                        "changed nothing; start it again when the other has "
+                                        "finished."));
 
     Components& components = session_.components();
     const CheckReport report = checkUpgrade(components);
@@ -75,7 +77,7 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
         if (databases_.empty() || databases_.back() != step.database)
             databases_.push_back(step.database);
     if (report.upToDate() && report.release == baza::Value(std::string(kRelease))) {
-        lock_->release();
+        claim_.release();
         // A staged program left by an earlier start is still put in place.
         checkProgramFiles();
         return Prepared::UpToDate;
@@ -89,21 +91,21 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
 }
 
 // The firm-name pass writes through a temporary table in each database.
-void UpgradeRun::requireTemporaryTables() {
+void UpgradePreconditions::requireTemporaryTables() {
     std::vector<std::string> databases = {"baza"};
     if (!baza::isMissing(session_.components().query("Baza1Set")))
         databases.push_back("baza1");
     baza::requireTemporaryTables(session_.mainConnection(), databases);
 }
 
-void UpgradeRun::checkProgramFiles() {
+void UpgradePreconditions::checkProgramFiles() {
     staged_ = checkStagedProgram(files_);
     if (staged_ == StagedProgram::Missing && notice_)
         if (const auto notice = missingFolderNotice(files_))
             notice_(*notice);
 }
 
-bool UpgradeRun::replaceMainProgram() {
+bool UpgradePreconditions::replaceMainProgram() {
     if (staged_ != StagedProgram::Ready)
         return false;
     staged_ = StagedProgram::Missing;
@@ -111,56 +113,23 @@ bool UpgradeRun::replaceMainProgram() {
     return true;
 }
 
-void UpgradeRun::takeLock() {
-    if (!lock_)
-        lock_ = std::make_unique<baza::ServerLock>(session_.mainConnection(), kUpgradeLockName);
-    // A holder that the process list no longer shows may have given the lock
-    // back in the meantime (a run that just ended), so that is tried again.
-    std::optional<baza::ServerSession> holder;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (lock_->tryAcquire())
-            return;
-        holder = lock_->holder();
-        if (holder)
-            break;
-    }
-    if (holder)
-        throw Refusal(translate("dbupgrade", "Another upgrade is running on this server (%1). "
-                                             "This one changed nothing; start it again when the "
-                                             "other has finished.")
-                          .arg(baza::describedSession(*holder)));
-    throw Refusal(translate("dbupgrade", "Another upgrade is running on this server. This one "
-                                         "changed nothing; start it again when the other has "
-                                         "finished."));
-}
-
-std::vector<baza::ServerSession> UpgradeRun::otherSessions() {
-    return baza::sessionsOnDatabases(session_.mainConnection(), upgradedDatabases(),
-                                     ownConnectionIds(session_));
-}
-
-void UpgradeRun::requireNoOtherSessions() {
-    if (!baza::seesEverySession(session_.mainConnection()) && notice_)
+void UpgradePreconditions::requireNoOtherSessions() {
+    if (!claim_.seesEverySession() && notice_)
         notice_(cannotSeeSessionsText(session_.mainConnection()).shown());
-    const auto deadline = std::chrono::steady_clock::now() + kSessionGrace;
-    std::vector<baza::ServerSession> sessions = otherSessions();
-    while (!sessions.empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        sessions = otherSessions();
-    }
+    const std::vector<baza::ServerSession> sessions =
+        claim_.otherSessionsAfter(kSessionGrace, ownConnectionIds(session_));
     if (sessions.empty())
         return;
-    throw Refusal(translate("dbupgrade", "The application is still open: the upgrade changes "
-                                         "baza, baza1 and test, and other sessions work on "
-                                         "them.") +
-                  "\n" + sessionsText(sessions) +
-                  translate("dbupgrade", "Close the application on those workstations and start "
-                                         "the upgrade again. Nothing was changed."));
+    throw baza::Refusal(translate("dbupgrade", "The application is still open: the upgrade changes "
+                                               "baza, baza1 and test, and other sessions work on "
+                                               "them.") +
+                        "\n" + sessionsText(sessions) +
+                        translate("dbupgrade",
+                                  "Close the application on those workstations and start "
+                                  "the upgrade again. Nothing was changed."));
 }
 
-std::vector<PassResult> UpgradeRun::upgrade(SequenceObserver* observer) {
+std::vector<PassResult> UpgradePreconditions::upgrade(SequenceObserver* observer) {
     if (!ready_)
         throw std::logic_error("the upgrade was not prepared");
     ready_ = false;
@@ -173,12 +142,12 @@ std::vector<PassResult> UpgradeRun::upgrade(SequenceObserver* observer) {
             raiseWithHolders(error);
         throw;
     }
-    lock_->release();
+    claim_.release();
     return passes;
 }
 
 // A wait for a lock ended the upgrade: the table and who else is on the databases.
-void UpgradeRun::raiseWithHolders(const StepError& error) {
+void UpgradePreconditions::raiseWithHolders(const StepError& error) {
     const std::string table = tableOf(error.component());
     baza::OwnText addition =
         baza::OwnText(" ") +
@@ -186,7 +155,7 @@ void UpgradeRun::raiseWithHolders(const StepError& error) {
             .arg(table.empty() ? std::string("?") : table)
             .arg(kLockWaitSeconds);
     try {
-        const auto sessions = otherSessions();
+        const auto sessions = claim_.otherSessions(ownConnectionIds(session_));
         if (!sessions.empty())
             addition += baza::OwnText("\n") + sessionsText(sessions);
         else
@@ -203,16 +172,19 @@ void UpgradeRun::raiseWithHolders(const StepError& error) {
                     baza::DbError(error.cause(), error.code()), addition);
 }
 
-void recordEnd(const std::exception& error) {
+void recordEnd(const std::exception_ptr& error) {
     // The log is English, whatever the operator's language.
-    if (const auto* refusal = dynamic_cast<const Refusal*>(&error))
-        baza::run_log::refusal(baza::withClosingDot(refusal->english()));
-    else if (const auto* dbError = dynamic_cast<const baza::DbError*>(&error))
-        baza::run_log::error(baza::withClosingDot(dbError->english()));
-    else if (const auto* fileError = dynamic_cast<const ProgramFileError*>(&error))
-        baza::run_log::error(baza::withClosingDot(fileError->english()));
-    else
-        baza::run_log::error(baza::withClosingDot(error.what()));
+    try {
+        std::rethrow_exception(error);
+    } catch (const baza::Refusal& refusal) {
+        baza::run_log::refusal(baza::withClosingDot(refusal.english()));
+    } catch (const baza::DbError& dbError) {
+        baza::run_log::error(baza::withClosingDot(dbError.english()));
+    } catch (const ProgramFileError& fileError) {
+        baza::run_log::error(baza::withClosingDot(fileError.english()));
+    } catch (const std::exception& other) {
+        baza::run_log::error(baza::withClosingDot(other.what()));
+    }
 }
 
 baza::OwnText alreadyAtText(const std::vector<std::string>& databases) {
@@ -224,18 +196,16 @@ baza::OwnText alreadyAtText(const std::vector<std::string>& databases) {
 }
 
 baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions) {
-    baza::OwnText text = translate("dbupgrade", "Sessions on baza, baza1 or test:") + "\n";
-    for (const baza::ServerSession& s : sessions)
-        text += baza::OwnText("  ") + baza::describedSession(s) + "\n";
-    return text;
+    return translate("dbupgrade", "Sessions on baza, baza1 or test:") + "\n" +
+           baza::sessionLines(sessions);
 }
 
 baza::OwnText openApplicationReport(UpgradeSession& session) {
     baza::OwnText text;
-    if (!baza::seesEverySession(session.mainConnection()))
+    baza::SiteClaim site(session.mainConnection(), kUpgradeLockName, upgradedDatabases());
+    if (!site.seesEverySession())
         text += cannotSeeSessionsText(session.mainConnection()) + "\n";
-    const auto sessions = baza::sessionsOnDatabases(session.mainConnection(), upgradedDatabases(),
-                                                    ownConnectionIds(session));
+    const auto sessions = site.otherSessions(ownConnectionIds(session));
     if (!sessions.empty())
         text += translate("dbupgrade", "The application is still open; an upgrade would not "
                                        "start.") +

@@ -1,12 +1,13 @@
-// One start of the upgrade at a live site, as the window's continue button and
-// `--run` make it. Before the first statement: the account must see every
-// database, no other upgrade may be running on the server (a server-wide named
-// lock, held until the stamp), an installation already at the release is left
-// alone, and no other session may still work on `baza`, `baza1` or `test`
-// (the main application open on a workstation), and a staged main program
-// file must be able to take the main file's place. Then the main program file
-// is replaced and the upgrade sequence runs, whose lock waits end after a
-// bounded time with the sessions that held them.
+// The checks that one start of the upgrade at a live site makes before its
+// first statement, as the window's continue button and `--run` start it: the
+// account must see every database, no other upgrade may be running on the
+// server (a server-wide named lock, held until the stamp), an installation
+// already at the release is left alone, no other session may still work on
+// `baza`, `baza1` or `test` (the main application open on a workstation), and
+// a staged main program file must be able to take the main file's place. Once
+// they have passed, the main program file is replaced and the upgrade
+// sequence runs, whose lock waits end after a bounded time with the sessions
+// that held them.
 #pragma once
 
 #include "program_files.h"
@@ -15,13 +16,12 @@
 #include "upgrade_session.h"
 
 #include <baza_data/own_text.h>
-#include <baza_data/server_lock.h>
 #include <baza_data/server_sessions.h>
+#include <baza_data/site_claim.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,36 +33,24 @@ inline constexpr const char* kUpgradeLockName = "baza-tools.dbupgrade";
 // The databases that the application works on and the upgrade changes.
 const std::vector<std::string>& upgradedDatabases();
 
-// The upgrade did not start: nothing was changed, and the operator may try
-// again once the reason is gone. The text says why.
-class Refusal : public std::runtime_error {
-  public:
-    explicit Refusal(const baza::OwnText& text)
-        : std::runtime_error(text.shown()), english_(text.english()) {}
-    // The text in English, for logs.
-    const std::string& english() const { return english_; }
-
-  private:
-    std::string english_;
-};
-
-class UpgradeRun {
+class UpgradePreconditions {
   public:
     // Something the operator should know that does not stop the upgrade.
     using Notice = std::function<void(const std::string& text)>;
 
-    UpgradeRun(UpgradeSession& session, ProgramFiles files, Notice notice);
+    UpgradePreconditions(UpgradeSession& session, ProgramFiles files, Notice notice);
     // Gives the named lock back when it is still held.
-    ~UpgradeRun();
-    UpgradeRun(const UpgradeRun&) = delete;
-    UpgradeRun& operator=(const UpgradeRun&) = delete;
+    ~UpgradePreconditions();
+    UpgradePreconditions(const UpgradePreconditions&) = delete;
+    UpgradePreconditions& operator=(const UpgradePreconditions&) = delete;
 
     enum class Prepared {
         Ready,    // the upgrade may run
         UpToDate, // the release is stamped and nothing is pending: nothing is to run
     };
     // The checks before the first statement; runs no statement and changes no
-    // file. Raises Refusal, ProgramFileError when a staged main program file
+    // file. Raises baza::Refusal (another upgrade running, the application
+    // still open), ProgramFileError when a staged main program file
     // cannot take the main file's place, or baza::DbError when the account
     // lacks a right or the server cannot be read.
     Prepared prepare();
@@ -89,25 +77,24 @@ class UpgradeRun {
 
   private:
     void requireTemporaryTables();
-    void takeLock();
     void checkProgramFiles();
     void requireNoOtherSessions();
-    std::vector<baza::ServerSession> otherSessions();
     [[noreturn]] void raiseWithHolders(const class StepError& error);
 
     UpgradeSession& session_;
     ProgramFiles files_;
     Notice notice_;
     StagedProgram staged_ = StagedProgram::Missing;
-    std::unique_ptr<baza::ServerLock> lock_;
+    baza::SiteClaim claim_;
     std::vector<std::string> databases_;
     int plannedStatements_ = 0;
     bool ready_ = false;
 };
 
-// What ended a run, in the run's log: a Refusal as a refusal, anything else as
-// an error, the message as the operator sees it.
-void recordEnd(const std::exception& error);
+// What ended a run (a std::exception, as a handler caught it), in the run's
+// log: a baza::Refusal as a refusal, anything else as an error, the message in
+// English.
+void recordEnd(const std::exception_ptr& error);
 
 // "baza: already at 19.11.04", one line per database, each ending with "\n".
 baza::OwnText alreadyAtText(const std::vector<std::string>& databases);

@@ -1,10 +1,10 @@
-#include "shown_text.h"
+#include <baza_data/shown_text.h>
 
 #include <baza_data/text_codec.h>
 
 #include <cstdio>
 
-namespace tariffload {
+namespace baza {
 namespace {
 
 // The length of the sequence at `i` when it is a printable character, or 0:
@@ -35,4 +35,4 @@ std::string shownText(std::string_view bytes) {
     return out;
 }
 
-} // namespace tariffload
+} // namespace baza
