@@ -134,10 +134,12 @@ void reportError(const std::exception& error) {
 
 namespace detail {
 
+// The box could not be shown (no memory, a reporter that failed).
 void writeUnshown(const std::exception& error) noexcept {
     try {
         writeText(stderr, operatorMessage(error).shown() + "\n");
     } catch (...) {
+        // Not even the words could be made: a fixed line, in English.
         std::fputs("An error could not be shown\n", stderr);
     }
 }
