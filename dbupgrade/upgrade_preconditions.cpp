@@ -178,12 +178,13 @@ void recordEnd(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const baza::Refusal& refusal) {
         baza::run_log::refusal(baza::withClosingDot(refusal.english()));
-    } catch (const baza::DbError& dbError) {
-        baza::run_log::error(baza::withClosingDot(dbError.english()));
-    } catch (const ProgramFileError& fileError) {
-        baza::run_log::error(baza::withClosingDot(fileError.english()));
+    } catch (const baza::OperatorError& ours) {
+        // DbError, ProgramFileError
+        baza::run_log::error(baza::withClosingDot(ours.english()));
     } catch (const std::exception& other) {
         baza::run_log::error(baza::withClosingDot(other.what()));
+    } catch (...) {
+        baza::run_log::error(baza::withClosingDot(baza::unknownError().english()));
     }
 }
 

@@ -91,9 +91,8 @@ class UpgradePreconditions {
     bool ready_ = false;
 };
 
-// What ended a run (a std::exception, as a handler caught it), in the run's
-// log: a baza::Refusal as a refusal, anything else as an error, the message in
-// English.
+// What ended a run, as a handler caught it, in the run's log: a baza::Refusal
+// as a refusal, anything else as an error, the message in English.
 void recordEnd(const std::exception_ptr& error);
 
 // "baza: already at 19.11.04", one line per database, each ending with "\n".

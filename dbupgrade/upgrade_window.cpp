@@ -101,11 +101,12 @@ void UpgradeWindow::onContinueClicked() {
         return;
     phase_ = Phase::Running;
     showStarted(true);
+    // An error is recorded in the run's log, by its type, then shown in its box.
     baza::runHandler([&] {
         const baza::LongWork work;
         try {
             upgrade();
-        } catch (const std::exception&) {
+        } catch (...) {
             recordEnd(std::current_exception());
             throw;
         }

@@ -59,9 +59,9 @@ class Loader {
     // The whole load: the baza run, then the baza1 run where the server has
     // baza1 and it still needs loading, then the window closed. Before
     // anything else it makes sure that the account sees every database and
-    // takes the load lock; either failing raises baza::DbError (a
-    // baza::Refusal when another load holds the lock) and nothing is
-    // written. Any error stops the load where it happened, the lock held.
+    // takes the load lock; the first failing raises baza::DbError, the
+    // second baza::Refusal, and nothing is written. Any error stops the load
+    // where it happened, the lock held.
     void load();
 
   private:

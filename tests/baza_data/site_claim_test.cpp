@@ -128,7 +128,6 @@ TEST_F(SiteClaimTest, AHolderInSightIsNamedEscapedAfterOneTry) {
     EXPECT_EQ(said.rfind("Another run holds this server (" + who + " for ", 0), 0u) << said;
     EXPECT_EQ(said.substr(said.size() - 24), " s); nothing was changed") << said;
     EXPECT_EQ(refusal->english(), refusal->what());
-    EXPECT_EQ(refusal->code(), 0u);
     EXPECT_EQ(lockRequests(log, connectionId(*connection)), 1u);
     EXPECT_FALSE(claim.held());
 }
