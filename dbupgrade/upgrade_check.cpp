@@ -1,6 +1,6 @@
 #include "upgrade_check.h"
 
-#include "upgrade_sequence.h"
+#include "upgrade_steps.h"
 
 #include <baza_data/db_error.h>
 
@@ -26,9 +26,9 @@ const char* stateName(StepState state) {
 // Only "no such table" and "no such column" say that the change is missing (a
 // reference probe on a table that is not there); the upgrade would then run
 // the statement. Any other error is no answer and ends the check.
-bool isDueOrUnknown(Components& components, const Command& command) {
+bool isDueOrUnknown(CatalogueObjects& objects, const Command& command) {
     try {
-        return isDue(components, command);
+        return isDue(objects, command);
     } catch (const baza::DbError& error) {
         if (error.code() == baza::server_error::kNoSuchTable ||
             error.code() == baza::server_error::kNoSuchColumn)
@@ -37,7 +37,7 @@ bool isDueOrUnknown(Components& components, const Command& command) {
     }
 }
 
-StepReport judge(Components& components, const std::string& database, const Step& step) {
+StepReport judge(CatalogueObjects& objects, const std::string& database, const Step& step) {
     StepReport report{database, step.position, StepState::Always, "-", {}};
     switch (step.action) {
     case Action::OpenVersion:
@@ -56,7 +56,7 @@ StepReport judge(Components& components, const std::string& database, const Step
     }
     report.probe = std::string(step.probe());
     for (const Command& command : step.commands)
-        if (isDueOrUnknown(components, command))
+        if (isDueOrUnknown(objects, command))
             report.statements.emplace_back(command.statement);
     report.state = report.statements.empty()                          ? StepState::Done
                    : report.statements.size() == step.commands.size() ? StepState::Pending
@@ -64,10 +64,10 @@ StepReport judge(Components& components, const std::string& database, const Step
     return report;
 }
 
-void judgePass(Components& components, const std::vector<Step>& steps, CheckReport& report) {
-    const std::string database = components.mainConnection().database();
+void judgePass(CatalogueObjects& objects, const std::vector<Step>& steps, CheckReport& report) {
+    const std::string database = objects.mainConnection().database();
     for (const Step& step : steps)
-        report.steps.push_back(judge(components, database, step));
+        report.steps.push_back(judge(objects, database, step));
 }
 
 } // namespace
@@ -79,14 +79,14 @@ bool CheckReport::upToDate() const {
     return true;
 }
 
-CheckReport checkUpgrade(Components& components) {
+CheckReport checkUpgrade(CatalogueObjects& objects) {
     CheckReport report;
-    judgePass(components, bazaPass(), report);
-    if (!baza::isMissing(components.query("Baza1Set"))) {
-        components.mainConnection().switchDatabase("baza1");
-        judgePass(components, baza1Pass(), report);
+    judgePass(objects, bazaPass(), report);
+    if (!baza::isMissing(objects.query("Baza1Set"))) {
+        objects.mainConnection().switchDatabase("baza1");
+        judgePass(objects, baza1Pass(), report);
     }
-    baza::Query& ver = components.query("ver");
+    baza::Query& ver = objects.query("ver");
     ver.close();
     ver.open();
     if (ver.rowCount() > 0) {

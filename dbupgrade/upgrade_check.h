@@ -2,7 +2,7 @@
 // state of every step of the sequence and the release in `test`.`ver`.
 #pragma once
 
-#include "components.h"
+#include "catalogue_objects.h"
 
 #include <baza_data/value.h>
 
@@ -41,7 +41,7 @@ struct CheckReport {
 // A probe that fails with "no such table" or "no such column" counts as
 // pending, since the upgrade would run the statement; any other error leaves
 // as baza::DbError.
-CheckReport checkUpgrade(Components& components);
+CheckReport checkUpgrade(CatalogueObjects& objects);
 
 // One tab-separated line per step: database, position, state, probe, the
 // statements blank-separated; then "test", "ver" and the release ("-" when none).

@@ -91,7 +91,7 @@ UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    session_ = std::make_unique<UpgradeSession>();
+    session_ = std::make_unique<UpgradeConnections>();
 }
 
 UpgradeWindow::~UpgradeWindow() = default;

@@ -19,7 +19,7 @@ namespace {
 
 const std::string kRelease = "19.11.04";
 
-class UpgradeSequenceTest : public ::testing::Test {
+class UpgradeStepsTest : public ::testing::Test {
   protected:
     void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
@@ -198,7 +198,7 @@ void expectReleaseData(AdminDb& admin, const std::string& db) {
               dbupgrade::test::normalisedFirmNames());
 }
 
-TEST_F(UpgradeSequenceTest, FullUpgradeOfBazaAndBaza1) {
+TEST_F(UpgradeStepsTest, FullUpgradeOfBazaAndBaza1) {
     dbupgrade::test::loadInstallation(admin);
     ASSERT_EQ(upgrade(), std::nullopt);
     for (const char* db : {"baza", "baza1"}) {
@@ -209,7 +209,7 @@ TEST_F(UpgradeSequenceTest, FullUpgradeOfBazaAndBaza1) {
     EXPECT_EQ(versions(), (Rows{{kRelease}}));
 }
 
-TEST_F(UpgradeSequenceTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
+TEST_F(UpgradeStepsTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
     dbupgrade::test::loadInstallation(admin, Baza1::None);
     ASSERT_EQ(upgrade(), std::nullopt);
     const std::string p1 = "Конфекција Јака ДООЕЛ", p2 = "Шивара Ѓорѓи ДОО";
@@ -231,7 +231,7 @@ TEST_F(UpgradeSequenceTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
         EXPECT_LE(std::stoi(*rows[i - 1][0]), std::stoi(*rows[i][0])) << "ordered by br";
 }
 
-TEST_F(UpgradeSequenceTest, SecondRunChangesNothingButNorma) {
+TEST_F(UpgradeStepsTest, SecondRunChangesNothingButNorma) {
     dbupgrade::test::loadInstallation(admin);
     ASSERT_EQ(upgrade(), std::nullopt);
     for (const char* db : {"baza", "baza1"})
@@ -255,7 +255,7 @@ TEST_F(UpgradeSequenceTest, SecondRunChangesNothingButNorma) {
 }
 
 // A `baza1` cut off inside two steps ends exactly as a `baza1` upgraded in one go.
-TEST_F(UpgradeSequenceTest, CutOffBaza1EndsAsAFreshUpgrade) {
+TEST_F(UpgradeStepsTest, CutOffBaza1EndsAsAFreshUpgrade) {
     dbupgrade::test::loadInstallation(admin, Baza1::PreRelease);
     ASSERT_EQ(upgrade(), std::nullopt);
     const auto fresh = dbupgrade::test::dumpInstallation(admin);
@@ -270,7 +270,7 @@ TEST_F(UpgradeSequenceTest, CutOffBaza1EndsAsAFreshUpgrade) {
     expectReleaseData(admin, "baza1");
 }
 
-TEST_F(UpgradeSequenceTest, WithoutBaza1OnlyBazaIsUpgraded) {
+TEST_F(UpgradeStepsTest, WithoutBaza1OnlyBazaIsUpgraded) {
     dbupgrade::test::loadInstallation(admin, Baza1::None);
     ASSERT_EQ(upgrade(), std::nullopt);
     expectReleaseSchema(admin, "baza");
@@ -283,7 +283,7 @@ TEST_F(UpgradeSequenceTest, WithoutBaza1OnlyBazaIsUpgraded) {
 // Each guard looks at its own database: what one already has does not stop
 // the other from getting it. Within a step each statement is judged by its own
 // probe: a first change already made is skipped, the others still run.
-TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabaseAndPerStatement) {
+TEST_F(UpgradeStepsTest, GuardsAreJudgedPerDatabaseAndPerStatement) {
     dbupgrade::test::loadInstallation(admin, Baza1::PreRelease);
     admin.exec("ALTER TABLE baza1.korisnik ADD COLUMN upravitel varchar(50) NOT NULL DEFAULT '-'");
     admin.exec("USE baza1");
@@ -330,7 +330,7 @@ struct VersionCase {
     Rows after;
 };
 
-TEST_F(UpgradeSequenceTest, StampWritesTheFirstRowOrInsertsOne) {
+TEST_F(UpgradeStepsTest, StampWritesTheFirstRowOrInsertsOne) {
     const std::vector<VersionCase> cases = {
         {"one row", {"19.10.01"}, {{kRelease}}},
         {"empty", {}, {{kRelease}}},
@@ -355,7 +355,7 @@ TEST_F(UpgradeSequenceTest, StampWritesTheFirstRowOrInsertsOne) {
 
 // Reference rows that a database already has are left as they are, each
 // database judged by its own tables; the test office 5555 goes on every run.
-TEST_F(UpgradeSequenceTest, ReferenceRowsAlreadyPresentAreKept) {
+TEST_F(UpgradeStepsTest, ReferenceRowsAlreadyPresentAreKept) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("INSERT INTO baza.ci (sifra, ispostava) VALUES (1014, 'ЦИ СКОПЈЕ 4 (стара)')");
     admin.exec("INSERT INTO baza.zemja (zemja, Drzava, pref) VALUES ('RS', 'Р. Србија', 'XS')");
@@ -383,7 +383,7 @@ TEST_F(UpgradeSequenceTest, ReferenceRowsAlreadyPresentAreKept) {
 
 // A column probe finds nothing when the whole table is missing; the addition
 // it guards then runs and fails with the server's message, ending the run.
-TEST_F(UpgradeSequenceTest, GuardedAdditionOnMissingTableFails) {
+TEST_F(UpgradeStepsTest, GuardedAdditionOnMissingTableFails) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("DROP TABLE baza.kurs");
     EXPECT_EQ(upgrade(), std::string("baza, step 13 (AlterNOK): Table 'baza.kurs' doesn't exist."));
@@ -400,7 +400,7 @@ struct StopCase {
 };
 
 // Without a version table the run stops right after emptying `Norma`.
-TEST_F(UpgradeSequenceTest, MissingVersionTableStopsAfterNormaWasEmptied) {
+TEST_F(UpgradeStepsTest, MissingVersionTableStopsAfterNormaWasEmptied) {
     const std::vector<StopCase> cases = {
         {"no database test", "DROP DATABASE test", "baza, step 2 (ver): Unknown database 'test'"},
         {"no table ver", "DROP TABLE test.ver",
@@ -419,7 +419,7 @@ TEST_F(UpgradeSequenceTest, MissingVersionTableStopsAfterNormaWasEmptied) {
 }
 
 // A failing statement ends the run there: what ran before stays, nothing after runs.
-TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
+TEST_F(UpgradeStepsTest, FailingStepStopsEverythingAfterIt) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
     EXPECT_EQ(upgrade(),
@@ -435,7 +435,7 @@ TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
 }
 
 // A failure in the second pass leaves `baza` done, `baza1` partly done, no stamp.
-TEST_F(UpgradeSequenceTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
+TEST_F(UpgradeStepsTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("DROP TABLE baza1.ima7l");
     EXPECT_EQ(upgrade(),

@@ -4,7 +4,7 @@
 // database, the step and the component.
 #pragma once
 
-#include "components.h"
+#include "catalogue_objects.h"
 
 #include <string>
 #include <string_view>
@@ -41,7 +41,7 @@ const std::vector<Step>& baza1Pass();
 
 // Whether the command's change is still missing, judged afresh by its probe;
 // always true for a command without a probe.
-bool isDue(Components& components, const Command& command);
+bool isDue(CatalogueObjects& objects, const Command& command);
 
 // What one database pass did.
 struct PassResult {
@@ -62,8 +62,8 @@ class SequenceObserver {
                                    std::string_view component) = 0;
     // It ended; `counted` statements of the check's report are done with it.
     virtual void statementEnded(const std::string& database, int position,
-                                std::string_view component, double seconds,
-                                unsigned long long rows, int counted) = 0;
+                                std::string_view component, double seconds, unsigned long long rows,
+                                int counted) = 0;
     // A step ended: `component` is its first, `ran` how many of its statements
     // ran (0 when every change was in place).
     virtual void stepEnded(const std::string& database, int position, std::string_view component,
@@ -74,11 +74,11 @@ class SequenceObserver {
 // the rewrite.
 inline constexpr int kFirmNameStatements = 3;
 
-class UpgradeSequence {
+class UpgradeSteps {
   public:
     // `release` is the text written into the version table.
-    UpgradeSequence(Components& components, std::string release,
-                    SequenceObserver* observer = nullptr);
+    UpgradeSteps(CatalogueObjects& objects, std::string release,
+                 SequenceObserver* observer = nullptr);
 
     // The passes in the order they ran.
     std::vector<PassResult> run();
@@ -89,7 +89,7 @@ class UpgradeSequence {
     static std::string_view firstComponent(const Step& step);
     void stampVersion();
 
-    Components& components_;
+    CatalogueObjects& objects_;
     std::string release_;
     SequenceObserver* observer_;
 };
