@@ -23,20 +23,6 @@ const char* stateName(StepState state) {
     return "always";
 }
 
-// Only "no such table" and "no such column" say that the change is missing (a
-// reference probe on a table that is not there); the upgrade would then run
-// the statement. Any other error is no answer and ends the check.
-bool isDueOrUnknown(CatalogueObjects& objects, const Command& command) {
-    try {
-        return isDue(objects, command);
-    } catch (const baza::DbError& error) {
-        if (error.code() == baza::server_error::kNoSuchTable ||
-            error.code() == baza::server_error::kNoSuchColumn)
-            return true;
-        throw;
-    }
-}
-
 StepReport judge(CatalogueObjects& objects, const std::string& database, const Step& step) {
     StepReport report{database, step.position, StepState::Always, "-", {}};
     switch (step.action) {
@@ -56,7 +42,7 @@ StepReport judge(CatalogueObjects& objects, const std::string& database, const S
     }
     report.probe = std::string(step.probe());
     for (const Command& command : step.commands)
-        if (isDueOrUnknown(objects, command))
+        if (isDue(objects, command))
             report.statements.emplace_back(command.statement);
     report.state = report.statements.empty()                          ? StepState::Done
                    : report.statements.size() == step.commands.size() ? StepState::Pending
@@ -70,6 +56,30 @@ void judgePass(CatalogueObjects& objects, const std::vector<Step>& steps, CheckR
         report.steps.push_back(judge(objects, database, step));
 }
 
+// The steps of both passes, the `baza1` pass on `baza1` where the server has it.
+void judgeSteps(CatalogueObjects& objects, CheckReport& report) {
+    judgePass(objects, bazaPass(), report);
+    if (serverHasBaza1(objects)) {
+        objects.mainConnection().switchDatabase("baza1");
+        judgePass(objects, baza1Pass(), report);
+    }
+}
+
+// The first row of `ver`, read afresh; the query is left closed, so that the
+// upgrade's own opening reads it again.
+baza::Value release(CatalogueObjects& objects) {
+    baza::Query& ver = objects.query("ver");
+    ver.close();
+    ver.open();
+    baza::Value value;
+    if (ver.rowCount() > 0) {
+        ver.first();
+        value = ver.field("ver");
+    }
+    ver.close();
+    return value;
+}
+
 } // namespace
 
 bool CheckReport::upToDate() const {
@@ -80,19 +90,24 @@ bool CheckReport::upToDate() const {
 }
 
 CheckReport checkUpgrade(CatalogueObjects& objects) {
+    baza::Connection& main = objects.mainConnection();
+    const std::string startedOn = main.database();
     CheckReport report;
-    judgePass(objects, bazaPass(), report);
-    if (!baza::isMissing(objects.query("Baza1Set"))) {
-        objects.mainConnection().switchDatabase("baza1");
-        judgePass(objects, baza1Pass(), report);
+    try {
+        judgeSteps(objects, report);
+    } catch (const baza::DbError&) {
+        // Back where it was when it still can be; the check's error is the one to report.
+        if (main.isConnected() && main.database() != startedOn) {
+            try {
+                main.switchDatabase(startedOn);
+            } catch (const baza::DbError&) {
+            }
+        }
+        throw;
     }
-    baza::Query& ver = objects.query("ver");
-    ver.close();
-    ver.open();
-    if (ver.rowCount() > 0) {
-        ver.first();
-        report.release = ver.field("ver");
-    }
+    if (main.database() != startedOn)
+        main.switchDatabase(startedOn);
+    report.release = release(objects);
     return report;
 }
 

@@ -61,12 +61,7 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
     baza::requireSeesEveryDatabase(session_.mainConnection());
     takeLock();
 
-    CatalogueObjects& components = session_.objects();
-    const CheckReport report = checkUpgrade(components);
-    // The check leaves MyConnection1 on the last database it judged and the
-    // version query open; the upgrade starts on `baza` and reads `ver` afresh.
-    components.mainConnection().switchDatabase("baza");
-    components.query("ver").close();
+    const CheckReport report = checkUpgrade(session_.objects());
     databases_.clear();
     plannedStatements_ = 0;
     for (const StepReport& step : report.steps)

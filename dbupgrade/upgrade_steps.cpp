@@ -121,8 +121,20 @@ const std::vector<Step>& baza1Pass() {
 bool isDue(CatalogueObjects& objects, const Command& command) {
     if (command.probe.empty())
         return true;
-    return inComponent(command.probe,
-                       [&] { return baza::isMissing(objects.query(command.probe)); });
+    return inComponent(command.probe, [&] {
+        try {
+            return baza::isMissing(objects.query(command.probe));
+        } catch (const baza::DbError& error) {
+            if (error.code() == baza::server_error::kNoSuchTable ||
+                error.code() == baza::server_error::kNoSuchColumn)
+                return true;
+            throw;
+        }
+    });
+}
+
+bool serverHasBaza1(CatalogueObjects& objects) {
+    return !baza::isMissing(objects.query("Baza1Set"));
 }
 
 UpgradeSteps::UpgradeSteps(CatalogueObjects& objects, std::string release,
@@ -141,8 +153,8 @@ std::vector<PassResult> UpgradeSteps::run() {
     std::vector<PassResult> results;
     results.push_back(runPass(bazaPass()));
     const std::string database = objects_.mainConnection().database();
-    const bool hasBaza1 = betweenSteps(
-        database, "Baza1Set", [&] { return !baza::isMissing(objects_.query("Baza1Set")); });
+    const bool hasBaza1 =
+        betweenSteps(database, "Baza1Set", [&] { return serverHasBaza1(objects_); });
     if (hasBaza1) {
         betweenSteps("baza1", "MyConnection1", [&] {
             objects_.mainConnection().switchDatabase("baza1");

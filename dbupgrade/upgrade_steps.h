@@ -39,9 +39,16 @@ struct Step {
 const std::vector<Step>& bazaPass();
 const std::vector<Step>& baza1Pass();
 
-// Whether the command's change is still missing, judged afresh by its probe;
-// always true for a command without a probe.
+// Whether the command is due: always for a command without a probe; otherwise
+// when its probe, run afresh, finds no row, or fails because the table or
+// column it reads is not there ("no such table", "no such column"; the
+// statement then meets the server's own error). Any other error of the probe
+// leaves as a ComponentError naming it. The upgrade runs what this says is
+// due, and the check reports it as still to run.
 bool isDue(CatalogueObjects& objects, const Command& command);
+
+// Whether the server has the database `baza1`, as the probe Baza1Set sees it.
+bool serverHasBaza1(CatalogueObjects& objects);
 
 // What one database pass did.
 struct PassResult {

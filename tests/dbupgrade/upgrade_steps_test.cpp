@@ -2,8 +2,13 @@
 #include "database_dump.h"
 #include "installation.h"
 
+#include <baza_data/query.h>
+#include <step_error.h>
+#include <upgrade_check.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -450,6 +455,104 @@ TEST_F(UpgradeStepsTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
               Value("varchar(100)"));
     EXPECT_FALSE(hasTable("baza1", "fakturiuslugi"));
     EXPECT_EQ(versions(), (Rows{{"19.10.01"}}));
+}
+
+// The main connection and the catalogue's objects on it, as a run has them.
+struct Objects {
+    baza::Connection main{"MyConnection1", "baza", baza::SqlMode::Lenient,
+                          baza::test::scratchSettings()};
+    baza::Connection version{"MyConnection2", "test", baza::SqlMode::Lenient,
+                             baza::test::scratchSettings()};
+    dbupgrade::CatalogueObjects objects{main, version};
+
+    Objects() { main.connect(); }
+    // The database the server says the main connection is on.
+    Value serverDatabase() {
+        baza::Query current(main, "current", {"SELECT DATABASE() AS db"});
+        current.open();
+        current.first();
+        return current.field("db");
+    }
+};
+
+// The statements the sequence starts, in order.
+struct StartedStatements : dbupgrade::SequenceObserver {
+    std::vector<std::string> started;
+    void statementStarting(const std::string& database, int position,
+                           std::string_view component) override {
+        started.push_back(database + " " + std::to_string(position) + " " + std::string(component));
+    }
+    void statementEnded(const std::string&, int, std::string_view, double, unsigned long long,
+                        int) override {}
+    void stepEnded(const std::string&, int, std::string_view, double, int) override {}
+};
+
+// Whether a statement is due is one judgement for the check and the run: a
+// probe that reads a table that is not there finds its change missing, so
+// the run goes on to exactly the statements the check listed, and the
+// statement then fails with the server's message.
+TEST_F(UpgradeStepsTest, CheckAndRunAgreeOnAProbeOfAMissingTable) {
+    dbupgrade::test::loadInstallation(admin);
+    admin.exec("DROP TABLE baza.ci");
+    Objects o;
+    const dbupgrade::CheckReport report = dbupgrade::checkUpgrade(o.objects);
+    std::vector<std::string> listed;
+    for (const dbupgrade::StepReport& step : report.steps)
+        if (step.database == "baza" && step.position <= 6)
+            for (const std::string& statement : step.statements)
+                listed.push_back("baza " + std::to_string(step.position) + " " + statement);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.back(), "baza 6 ci");
+    EXPECT_EQ(report.steps.at(5).state, dbupgrade::StepState::Pending);
+
+    StartedStatements observer;
+    try {
+        dbupgrade::UpgradeSteps(o.objects, kRelease, &observer).run();
+        ADD_FAILURE() << "the run went through without `baza`.`ci`";
+    } catch (const dbupgrade::StepError& error) {
+        EXPECT_EQ(std::string(error.what()), "baza, step 6 (ci): Table 'baza.ci' doesn't exist.");
+        EXPECT_EQ(error.code(), baza::server_error::kNoSuchTable);
+    }
+    EXPECT_EQ(observer.started, listed);
+    EXPECT_EQ(versions(), (Rows{{"19.10.01"}}));
+}
+
+// The check switches to `baza1` for the probes that read the current
+// database, and puts the main connection back on `baza`, also when a probe
+// of the `baza1` pass ends it with an error.
+TEST_F(UpgradeStepsTest, CheckLeavesTheMainConnectionWhereItFoundIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> setup;
+        unsigned error; // 0: the check goes through
+    };
+    const std::vector<Case> cases = {
+        {"the check goes through", {}, 0},
+        // A view whose table is gone: the probe ci1014 fails with neither
+        // "no such table" nor "no such column" in the `baza1` pass.
+        {"a probe of baza1 fails",
+         {"DROP TABLE baza1.ci", "CREATE TABLE baza1.ci_gone (sifra int)",
+          "CREATE VIEW baza1.ci AS SELECT sifra FROM baza1.ci_gone", "DROP TABLE baza1.ci_gone"},
+         1356},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin);
+        for (const std::string& statement : c.setup)
+            admin.exec(statement);
+        Objects o;
+        try {
+            const dbupgrade::CheckReport report = dbupgrade::checkUpgrade(o.objects);
+            EXPECT_EQ(c.error, 0u);
+            EXPECT_TRUE(std::any_of(report.steps.begin(), report.steps.end(),
+                                    [](const auto& step) { return step.database == "baza1"; }));
+        } catch (const baza::DbError& error) {
+            EXPECT_EQ(error.code(), c.error) << error.what();
+        }
+        EXPECT_EQ(o.main.database(), "baza");
+        EXPECT_EQ(o.serverDatabase(), Value("baza"));
+        EXPECT_FALSE(o.objects.query("ver").isOpen()) << "the upgrade reads `ver` afresh";
+    }
 }
 
 } // namespace
