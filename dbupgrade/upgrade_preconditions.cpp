@@ -20,7 +20,7 @@ namespace {
 using baza::translate;
 
 // This program's connections to the server, so that they do not count as others.
-std::vector<unsigned long long> ownConnectionIds(UpgradeSession& session) {
+std::vector<unsigned long long> ownConnectionIds(UpgradeConnections& session) {
     std::vector<unsigned long long> ids = {baza::connectionId(session.mainConnection())};
     if (session.versionConnection().isConnected())
         ids.push_back(baza::connectionId(session.versionConnection()));
@@ -44,7 +44,7 @@ const std::vector<std::string>& upgradedDatabases() {
     return databases;
 }
 
-UpgradePreconditions::UpgradePreconditions(UpgradeSession& session, ProgramFiles files,
+UpgradePreconditions::UpgradePreconditions(UpgradeConnections& session, ProgramFiles files,
                                            Notice notice)
     : session_(session), files_(std::move(files)), notice_(std::move(notice)),
       claim_(session.mainConnection(), kUpgradeLockName, upgradedDatabases()) {}
@@ -63,12 +63,7 @@ UpgradePreconditions::Prepared UpgradePreconditions::prepare() {
                                         "changed nothing; start it again when the other has "
                                         "finished."));
 
-    Components& components = session_.components();
-    const CheckReport report = checkUpgrade(components);
-    // The check leaves MyConnection1 on the last database it judged and the
-    // version query open; the upgrade starts on `baza` and reads `ver` afresh.
-    components.mainConnection().switchDatabase("baza");
-    components.query("ver").close();
+    const CheckReport report = checkUpgrade(session_.objects());
     databases_.clear();
     plannedStatements_ = 0;
     for (const StepReport& step : report.steps)
@@ -93,7 +88,7 @@ UpgradePreconditions::Prepared UpgradePreconditions::prepare() {
 // The firm-name pass writes through a temporary table in each database.
 void UpgradePreconditions::requireTemporaryTables() {
     std::vector<std::string> databases = {"baza"};
-    if (!baza::isMissing(session_.components().query("Baza1Set")))
+    if (!baza::isMissing(session_.objects().query("Baza1Set")))
         databases.push_back("baza1");
     baza::requireTemporaryTables(session_.mainConnection(), databases);
 }
@@ -136,7 +131,7 @@ std::vector<PassResult> UpgradePreconditions::upgrade(SequenceObserver* observer
     replaceMainProgram();
     std::vector<PassResult> passes;
     try {
-        passes = UpgradeSequence(session_.components(), std::string(kRelease), observer).run();
+        passes = UpgradeSteps(session_.objects(), std::string(kRelease), observer).run();
     } catch (const StepError& error) {
         if (error.code() == baza::server_error::kLockWaitTimeout)
             raiseWithHolders(error);
@@ -201,7 +196,7 @@ baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions) {
            baza::sessionLines(sessions);
 }
 
-baza::OwnText openApplicationReport(UpgradeSession& session) {
+baza::OwnText openApplicationReport(UpgradeConnections& session) {
     baza::OwnText text;
     baza::SiteClaim site(session.mainConnection(), kUpgradeLockName, upgradedDatabases());
     if (!site.seesEverySession())

@@ -12,8 +12,8 @@
 
 #include "program_files.h"
 #include "upgrade_check.h"
-#include "upgrade_sequence.h"
-#include "upgrade_session.h"
+#include "upgrade_connections.h"
+#include "upgrade_steps.h"
 
 #include <baza_data/own_text.h>
 #include <baza_data/server_sessions.h>
@@ -38,7 +38,7 @@ class UpgradePreconditions {
     // Something the operator should know that does not stop the upgrade.
     using Notice = std::function<void(const std::string& text)>;
 
-    UpgradePreconditions(UpgradeSession& session, ProgramFiles files, Notice notice);
+    UpgradePreconditions(UpgradeConnections& session, ProgramFiles files, Notice notice);
     // Gives the named lock back when it is still held.
     ~UpgradePreconditions();
     UpgradePreconditions(const UpgradePreconditions&) = delete;
@@ -81,7 +81,7 @@ class UpgradePreconditions {
     void requireNoOtherSessions();
     [[noreturn]] void raiseWithHolders(const class StepError& error);
 
-    UpgradeSession& session_;
+    UpgradeConnections& session_;
     ProgramFiles files_;
     Notice notice_;
     StagedProgram staged_ = StagedProgram::Missing;
@@ -103,6 +103,6 @@ baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions);
 
 // The sessions of others on the databases of the upgrade, for --check: empty
 // when there are none; a line saying so when the account cannot see them.
-baza::OwnText openApplicationReport(UpgradeSession& session);
+baza::OwnText openApplicationReport(UpgradeConnections& session);
 
 } // namespace dbupgrade
