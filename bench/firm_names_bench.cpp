@@ -11,9 +11,9 @@
 // DATABASE as the upgrade would (its column first made NOT NULL by AlterSbroj).
 #include <catalogue.h>
 #include <components.h>
-#include <connection.h>
+#include <baza_data/connection.h>
 #include <firm_names.h>
-#include <statement.h>
+#include <baza_data/statement.h>
 
 #include <algorithm>
 #include <chrono>

@@ -18,8 +18,8 @@
 //
 // Needs a server: BAZA_TOOLS_CONFIG as for the programs (scripts/scratch-db).
 #include <catalogue.h>
-#include <connection.h>
-#include <statement.h>
+#include <baza_data/connection.h>
+#include <baza_data/statement.h>
 #include <tariff_data.h>
 #include <tariff_merge.h>
 

@@ -1,6 +1,6 @@
 #include "catalogue.h"
 
-#include <sql_text.h>
+#include <baza_data/sql_text.h>
 
 #include <cctype>
 #include <sstream>

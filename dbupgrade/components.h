@@ -2,9 +2,9 @@
 // catalogue entry, on the connection the entry names.
 #pragma once
 
-#include <connection.h>
-#include <query.h>
-#include <statement.h>
+#include <baza_data/connection.h>
+#include <baza_data/query.h>
+#include <baza_data/statement.h>
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "connection_advice.h"
 
-#include <error_report.h>
+#include <baza_ui/error_report.h>
 
 namespace dbupgrade {
 

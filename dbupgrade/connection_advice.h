@@ -3,8 +3,8 @@
 // an upgrade: the steps done stay done, and the next run goes on from there.
 #pragma once
 
-#include <db_error.h>
-#include <own_text.h>
+#include <baza_data/db_error.h>
+#include <baza_data/own_text.h>
 
 namespace dbupgrade {
 

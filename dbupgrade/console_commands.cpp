@@ -8,9 +8,9 @@
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
-#include <account_rights.h>
-#include <error_report.h>
-#include <run_log.h>
+#include <baza_data/account_rights.h>
+#include <baza_ui/error_report.h>
+#include <baza_data/run_log.h>
 
 #include <exception>
 #include <string>

@@ -2,8 +2,8 @@
 // register `stfirmi`, in capitals, on the current database of the connection.
 #pragma once
 
-#include <query.h>
-#include <statement.h>
+#include <baza_data/query.h>
+#include <baza_data/statement.h>
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "information_box.h"
 
-#include <error_report.h>
+#include <baza_ui/error_report.h>
 
 #include <QMessageBox>
 #include <QString>

@@ -2,12 +2,12 @@
 #include "console_commands.h"
 #include "upgrade_window.h"
 
-#include <command_line.h>
-#include <console.h>
-#include <language.h>
-#include <main_window.h>
-#include <program_log.h>
-#include <run_log.h>
+#include <baza_ui/command_line.h>
+#include <baza_ui/console.h>
+#include <baza_ui/language.h>
+#include <baza_ui/main_window.h>
+#include <baza_ui/program_log.h>
+#include <baza_data/run_log.h>
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // place, and putting it there.
 #pragma once
 
-#include <fixed_paths.h>
-#include <own_text.h>
+#include <baza_data/fixed_paths.h>
+#include <baza_data/own_text.h>
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "step_error.h"
 
-#include <error_report.h>
+#include <baza_ui/error_report.h>
 
 #include <utility>
 

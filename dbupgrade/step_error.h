@@ -2,7 +2,7 @@
 // failed, and the database pass and step it belonged to.
 #pragma once
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include "upgrade_sequence.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 
 namespace dbupgrade {
 namespace {

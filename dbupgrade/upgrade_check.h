@@ -4,7 +4,7 @@
 
 #include "components.h"
 
-#include <value.h>
+#include <baza_data/value.h>
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "upgrade_sequence.h"
 
-#include <own_text.h>
+#include <baza_data/own_text.h>
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // How far an upgrade has got, as the window's bar and the console say it.
 #pragma once
 
-#include <own_text.h>
+#include <baza_data/own_text.h>
 
 #include <string>
 #include <string_view>

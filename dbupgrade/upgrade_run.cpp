@@ -5,10 +5,10 @@
 #include "release.h"
 #include "step_error.h"
 
-#include <account_rights.h>
-#include <db_error.h>
-#include <error_report.h>
-#include <run_log.h>
+#include <baza_data/account_rights.h>
+#include <baza_data/db_error.h>
+#include <baza_ui/error_report.h>
+#include <baza_data/run_log.h>
 
 #include <optional>
 #include <thread>

@@ -14,9 +14,9 @@
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
-#include <own_text.h>
-#include <server_lock.h>
-#include <server_sessions.h>
+#include <baza_data/own_text.h>
+#include <baza_data/server_lock.h>
+#include <baza_data/server_sessions.h>
 
 #include <chrono>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "firm_names.h"
 #include "step_error.h"
 
-#include <run_log.h>
+#include <baza_data/run_log.h>
 
 #include <chrono>
 #include <initializer_list>

@@ -7,7 +7,7 @@
 
 #include "components.h"
 
-#include <connection.h>
+#include <baza_data/connection.h>
 
 namespace dbupgrade {
 

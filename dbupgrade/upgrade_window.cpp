@@ -6,9 +6,9 @@
 #include "upgrade_progress.h"
 #include "upgrade_run.h"
 
-#include <error_report.h>
-#include <run_log.h>
-#include <window_waiter.h>
+#include <baza_ui/error_report.h>
+#include <baza_data/run_log.h>
+#include <baza_ui/window_waiter.h>
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -4,8 +4,8 @@
 // tries again; before, the program has to be started again.
 #pragma once
 
-#include <db_error.h>
-#include <own_text.h>
+#include <baza_data/db_error.h>
+#include <baza_data/own_text.h>
 
 namespace personsedit {
 

@@ -3,7 +3,7 @@
 #include "persons_list.h"
 #include "persons_model.h"
 
-#include <error_report.h>
+#include <baza_ui/error_report.h>
 
 namespace personsedit {
 

@@ -1,9 +1,9 @@
 // personsedit: edits the persons (`lica`) of the database `baza`.
 #include "persons_window.h"
 
-#include <command_line.h>
-#include <language.h>
-#include <main_window.h>
+#include <baza_ui/command_line.h>
+#include <baza_ui/language.h>
+#include <baza_ui/main_window.h>
 
 #include <QApplication>
 

@@ -4,8 +4,8 @@
 #include "persons_list.h"
 #include "persons_model.h"
 
-#include <error_report.h>
-#include <window_waiter.h>
+#include <baza_ui/error_report.h>
+#include <baza_ui/window_waiter.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "persons_grid.h"
 
-#include <server_sessions.h>
+#include <baza_data/server_sessions.h>
 
 #include <algorithm>
 #include <chrono>

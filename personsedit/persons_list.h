@@ -3,9 +3,9 @@
 // saving records. It tells one observer (the views' model) what changed.
 #pragma once
 
-#include <connection.h>
-#include <own_text.h>
-#include <query.h>
+#include <baza_data/connection.h>
+#include <baza_data/own_text.h>
+#include <baza_data/query.h>
 
 #include <string>
 #include <vector>

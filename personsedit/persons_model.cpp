@@ -1,7 +1,7 @@
 #include "persons_model.h"
 
-#include <error_report.h>
-#include <window_waiter.h>
+#include <baza_ui/error_report.h>
+#include <baza_ui/window_waiter.h>
 
 #include <QApplication>
 #include <QStyle>

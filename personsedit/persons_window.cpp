@@ -7,8 +7,8 @@
 #include "persons_grid.h"
 #include "persons_model.h"
 
-#include <error_report.h>
-#include <window_waiter.h>
+#include <baza_ui/error_report.h>
+#include <baza_ui/window_waiter.h>
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 
 #include "persons_list.h"
 
-#include <first_activation.h>
+#include <baza_ui/first_activation.h>
 
 #include <QWidget>
 

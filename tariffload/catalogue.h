@@ -3,8 +3,8 @@
 // them). The code makes its statements and queries from here by name.
 #pragma once
 
-#include <query.h>
-#include <statement.h>
+#include <baza_data/query.h>
+#include <baza_data/statement.h>
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 // a tariff load.
 #pragma once
 
-#include <db_error.h>
-#include <own_text.h>
+#include <baza_data/db_error.h>
+#include <baza_data/own_text.h>
 
 namespace tariffload {
 

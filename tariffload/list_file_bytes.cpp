@@ -2,7 +2,7 @@
 
 #include "shown_text.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 
 #include <array>
 #include <cerrno>

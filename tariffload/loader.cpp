@@ -3,10 +3,10 @@
 #include "catalogue.h"
 #include "shown_text.h"
 
-#include <account_rights.h>
-#include <connection.h>
-#include <db_error.h>
-#include <server_sessions.h>
+#include <baza_data/account_rights.h>
+#include <baza_data/connection.h>
+#include <baza_data/db_error.h>
+#include <baza_data/server_sessions.h>
 
 #include <chrono>
 

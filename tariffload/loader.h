@@ -6,10 +6,10 @@
 #include "tariff_data.h"
 #include "tariff_merge.h"
 
-#include <own_text.h>
-#include <query.h>
-#include <server_lock.h>
-#include <statement.h>
+#include <baza_data/own_text.h>
+#include <baza_data/query.h>
+#include <baza_data/server_lock.h>
+#include <baza_data/statement.h>
 
 #include <string>
 

@@ -6,14 +6,14 @@
 #include "tariff_list_location.h"
 #include "tariff_window.h"
 
-#include <command_line.h>
-#include <console.h>
-#include <language.h>
-#include <main_window.h>
-#include <program_log.h>
-#include <run_log.h>
+#include <baza_ui/command_line.h>
+#include <baza_ui/console.h>
+#include <baza_ui/language.h>
+#include <baza_ui/main_window.h>
+#include <baza_ui/program_log.h>
+#include <baza_data/run_log.h>
 
-#include <error_report.h>
+#include <baza_ui/error_report.h>
 
 #include <QApplication>
 #include <QCoreApplication>

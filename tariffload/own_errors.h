@@ -4,7 +4,7 @@
 // sees a C++ library's type or text.
 #pragma once
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 
 #include <exception>
 

@@ -7,9 +7,9 @@
 #include "tariff_data.h"
 #include "tariff_list_2019.h"
 
-#include <connection.h>
-#include <error_report.h>
-#include <run_log.h>
+#include <baza_data/connection.h>
+#include <baza_ui/error_report.h>
+#include <baza_data/run_log.h>
 
 #include <exception>
 #include <memory>

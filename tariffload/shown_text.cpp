@@ -1,6 +1,6 @@
 #include "shown_text.h"
 
-#include <text_codec.h>
+#include <baza_data/text_codec.h>
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The console's and the log's line for a step of a load that ended.
 #pragma once
 
-#include <own_text.h>
+#include <baza_data/own_text.h>
 
 #include <string>
 

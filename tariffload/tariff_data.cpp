@@ -3,7 +3,7 @@
 #include "shown_text.h"
 #include "tariff_list_file.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 
 #include <new>
 

@@ -3,7 +3,7 @@
 #include "list_file_bytes.h"
 #include "shown_text.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 
 #include <algorithm>
 #include <string_view>

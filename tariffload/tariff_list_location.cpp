@@ -1,6 +1,6 @@
 #include "tariff_list_location.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 
 #include <QCoreApplication>
 #include <QDir>

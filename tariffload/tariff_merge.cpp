@@ -2,7 +2,7 @@
 
 #include "catalogue.h"
 
-#include <connection.h>
+#include <baza_data/connection.h>
 
 namespace tariffload {
 namespace {

@@ -4,8 +4,8 @@
 // where tarifi and the staging table compare codes alike, line by line where not).
 #pragma once
 
-#include <query.h>
-#include <statement.h>
+#include <baza_data/query.h>
+#include <baza_data/statement.h>
 
 #include <functional>
 #include <string>

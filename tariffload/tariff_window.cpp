@@ -5,10 +5,10 @@
 #include "own_errors.h"
 #include "step_line.h"
 
-#include <console.h>
-#include <error_report.h>
-#include <run_log.h>
-#include <window_waiter.h>
+#include <baza_ui/console.h>
+#include <baza_ui/error_report.h>
+#include <baza_data/run_log.h>
+#include <baza_ui/window_waiter.h>
 
 #include <QEvent>
 #include <QGuiApplication>

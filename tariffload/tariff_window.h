@@ -5,9 +5,9 @@
 #include "loader.h"
 #include "tariff_data.h"
 
-#include <connection.h>
-#include <db_error.h>
-#include <first_activation.h>
+#include <baza_data/connection.h>
+#include <baza_data/db_error.h>
+#include <baza_ui/first_activation.h>
 
 #include <QWidget>
 

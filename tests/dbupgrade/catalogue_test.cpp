@@ -1,7 +1,7 @@
 // The release's catalogue: names, kinds, twins, and texts the wire can carry.
 #include <catalogue.h>
-#include <sql_text.h>
-#include <text_codec.h>
+#include <baza_data/sql_text.h>
+#include <baza_data/text_codec.h>
 #include <upgrade_sequence.h>
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "program_run.h"
 #include "test_files.h"
 
-#include <command_line.h>
+#include <baza_ui/command_line.h>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "installation.h"
 
 #include <catalogue.h>
-#include <connection.h>
+#include <baza_data/connection.h>
 #include <firm_names.h>
-#include <query.h>
-#include <statement.h>
+#include <baza_data/query.h>
+#include <baza_data/statement.h>
 #include <test_db.h>
 
 #include <gtest/gtest.h>

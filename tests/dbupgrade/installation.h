@@ -4,9 +4,9 @@
 
 #include <catalogue.h>
 #include <components.h>
-#include <connection.h>
-#include <db_error.h>
-#include <sql_text.h>
+#include <baza_data/connection.h>
+#include <baza_data/db_error.h>
+#include <baza_data/sql_text.h>
 #include <test_db.h>
 #include <upgrade_sequence.h>
 

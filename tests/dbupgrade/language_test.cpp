@@ -6,9 +6,9 @@
 
 #include <box_screenshot.h>
 #include <console_commands.h>
-#include <error_report.h>
+#include <baza_ui/error_report.h>
 #include <information_box.h>
-#include <main_window.h>
+#include <baza_ui/main_window.h>
 #include <scoped_environment.h>
 #include <scoped_language.h>
 #include <test_db.h>

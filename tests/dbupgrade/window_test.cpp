@@ -5,11 +5,11 @@
 #include "test_files.h"
 
 #include <captured_reports.h>
-#include <db_error.h>
-#include <error_report.h>
+#include <baza_data/db_error.h>
+#include <baza_ui/error_report.h>
 #include <information_box.h>
 #include <upgrade_window.h>
-#include <window_waiter.h>
+#include <baza_ui/window_waiter.h>
 
 #include <general_log.h>
 

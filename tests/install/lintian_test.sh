@@ -55,7 +55,7 @@ for program in "${programs[@]}"; do
     "$(nm -D --defined-only "$binary" | grep -cE ' (mysql|mariadb)_')"
 done
 check_match "the text lintian takes for libmysqlclient" '"MySQL client ran out of memory"' \
-  "$(grep -h 'ran out of memory' "$source_dir"/common/*.cpp)"
+  "$(grep -h 'ran out of memory' "$source_dir"/common/*/*.cpp)"
 
 # spoil DEB NAME COMMAND...: a copy of DEB named NAME.deb in which COMMAND ran
 # in the unpacked tree (its md5sums made again); prints its path.

@@ -6,7 +6,7 @@
 #include "test_helpers.h"
 
 #include <captured_reports.h>
-#include <language.h>
+#include <baza_ui/language.h>
 #include <scoped_environment.h>
 #include <persons_grid.h>
 #include <persons_list.h>

@@ -6,9 +6,9 @@
 
 #include <box_screenshot.h>
 #include <captured_reports.h>
-#include <db_error.h>
+#include <baza_data/db_error.h>
 #include <discard_question.h>
-#include <error_report.h>
+#include <baza_ui/error_report.h>
 #include <persons_list.h>
 #include <persons_window.h>
 #include <scoped_language.h>

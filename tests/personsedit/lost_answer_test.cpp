@@ -4,7 +4,7 @@
 // each change, never a namesake's row taken for the new person.
 #include "test_helpers.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 #include <persons_grid.h>
 #include <persons_list.h>
 

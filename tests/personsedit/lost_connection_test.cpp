@@ -4,7 +4,7 @@
 #include "cutting_relay.h"
 #include "test_helpers.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 #include <persons_list.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "test_helpers.h"
 
 #include <captured_reports.h>
-#include <db_error.h>
+#include <baza_data/db_error.h>
 #include <persons_list.h>
 #include <persons_model.h>
 

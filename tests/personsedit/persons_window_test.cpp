@@ -4,7 +4,7 @@
 #include <captured_reports.h>
 #include <db_edit.h>
 #include <discard_question.h>
-#include <error_report.h>
+#include <baza_ui/error_report.h>
 #include <persons_grid.h>
 #include <persons_list.h>
 #include <persons_model.h>

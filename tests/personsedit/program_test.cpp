@@ -2,7 +2,7 @@
 // display, and a settings file that cannot be read.
 #include "test_helpers.h"
 
-#include <command_line.h>
+#include <baza_ui/command_line.h>
 #include <xvfb_display.h>
 
 #include <gtest/gtest.h>

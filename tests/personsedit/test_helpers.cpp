@@ -1,6 +1,6 @@
 #include "test_helpers.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 #include <general_log.h>
 
 #include <gtest/gtest.h>

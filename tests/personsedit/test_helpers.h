@@ -2,9 +2,9 @@
 // persons, the server's rows of `lica`, and settings that cannot log in.
 #pragma once
 
-#include <connection_settings.h>
+#include <baza_data/connection_settings.h>
 #include <test_db.h>
-#include <value.h>
+#include <baza_data/value.h>
 
 #include <functional>
 #include <map>

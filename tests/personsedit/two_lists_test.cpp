@@ -2,7 +2,7 @@
 // overwrites or deletes what the first wrote.
 #include "test_helpers.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 #include <persons_list.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "captured_reports.h"
 
-#include <error_report.h>
+#include <baza_ui/error_report.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // main() of the test executables that build real windows: one QApplication
 // (offscreen platform unless the environment says otherwise) around GoogleTest,
 // in the language the environment names, as a program starts.
-#include <language.h>
+#include <baza_ui/language.h>
 
 #include <QApplication>
 

@@ -6,7 +6,7 @@
 
 #include "scoped_environment.h"
 
-#include <language.h>
+#include <baza_ui/language.h>
 
 #include <optional>
 #include <string>

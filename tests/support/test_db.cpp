@@ -1,6 +1,6 @@
 #include "test_db.h"
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 
 #include <mysql.h>
 

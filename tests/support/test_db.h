@@ -3,8 +3,8 @@
 // loading, and throwaway databases.
 #pragma once
 
-#include <connection_settings.h>
-#include <value.h>
+#include <baza_data/connection_settings.h>
+#include <baza_data/value.h>
 
 #include <string>
 #include <vector>

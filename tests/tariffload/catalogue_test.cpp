@@ -3,9 +3,9 @@
 #include "tariff_test_util.h"
 
 #include <catalogue.h>
-#include <connection.h>
-#include <db_error.h>
-#include <statement.h>
+#include <baza_data/connection.h>
+#include <baza_data/db_error.h>
+#include <baza_data/statement.h>
 
 #include <gtest/gtest.h>
 

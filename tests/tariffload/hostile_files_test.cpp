@@ -14,7 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <db_error.h>
+#include <baza_data/db_error.h>
 #include <list_file_bytes.h>
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include <box_screenshot.h>
 #include <captured_reports.h>
 #include <loader.h>
-#include <main_window.h>
+#include <baza_ui/main_window.h>
 #include <scoped_language.h>
 #include <tariff_data.h>
 #include <tariff_list_2019.h>

@@ -5,12 +5,12 @@
 
 #include <captured_reports.h>
 #include <catalogue.h>
-#include <connection.h>
-#include <error_report.h>
+#include <baza_data/connection.h>
+#include <baza_ui/error_report.h>
 #include <general_log.h>
 #include <loader.h>
-#include <server_lock.h>
-#include <sql_text.h>
+#include <baza_data/server_lock.h>
+#include <baza_data/sql_text.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "program_runner.h"
 #include "tariff_test_util.h"
 
-#include <command_line.h>
+#include <baza_ui/command_line.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // through the program's own reader, and the staging insert text.
 #include "tariff_test_util.h"
 
-#include <db_error.h>
-#include <statement.h>
+#include <baza_data/db_error.h>
+#include <baza_data/statement.h>
 
 #include <gtest/gtest.h>
 

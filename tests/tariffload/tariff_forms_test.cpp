@@ -3,13 +3,13 @@
 // cut-off copies of the 2019 list; which file a start loads.
 #include "tariff_test_util.h"
 
-#include <connection.h>
-#include <db_error.h>
+#include <baza_data/connection.h>
+#include <baza_data/db_error.h>
 #include <shown_text.h>
 #include <tariff_list_2019.h>
 #include <tariff_list_location.h>
 #include <tariff_merge.h>
-#include <text_codec.h>
+#include <baza_data/text_codec.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <catalogue.h>
 #include <general_log.h>
-#include <statement.h>
+#include <baza_data/statement.h>
 
 #include <fstream>
 

@@ -3,11 +3,11 @@
 #include "tariff_test_util.h"
 
 #include <captured_reports.h>
-#include <db_error.h>
-#include <error_report.h>
+#include <baza_data/db_error.h>
+#include <baza_ui/error_report.h>
 #include <own_errors.h>
 #include <tariff_window.h>
-#include <window_waiter.h>
+#include <baza_ui/window_waiter.h>
 
 #include <gtest/gtest.h>
 

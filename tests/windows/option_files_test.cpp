@@ -1,8 +1,8 @@
 // The option files on Windows: the ones Connector/C reads when none is named,
 // and a file that Everyone may change refused before anything connects.
-#include <connection_settings.h>
-#include <db_error.h>
-#include <option_files_windows.h>
+#include <baza_data/connection_settings.h>
+#include <baza_data/db_error.h>
+#include <baza_data/option_files_windows.h>
 #include <scoped_environment.h>
 
 #include <gtest/gtest.h>
