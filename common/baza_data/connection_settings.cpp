@@ -77,9 +77,9 @@ const std::vector<std::string> kWatchedKeys = {
 // The keys that ask Connector/C for TLS with a value (a file, a cipher, a
 // fingerprint), and those that do as a switch.
 const std::vector<std::string> kTlsValueKeys = {
-    "ssl-ca",  "ssl-capath", "ssl-cert", "ssl-key",    "ssl-cipher", "ssl-crl",    "ssl-crlpath",
-    "ssl-fp",  "ssl-fp-list", "ssl-fplist", "tls-ca",  "tls-capath", "tls-cert",   "tls-key",
-    "tls-cipher", "tls-crl", "tls-crlpath", "tls-fp",  "tls-fplist"};
+    "ssl-ca",     "ssl-capath",  "ssl-cert",    "ssl-key", "ssl-cipher", "ssl-crl",  "ssl-crlpath",
+    "ssl-fp",     "ssl-fp-list", "ssl-fplist",  "tls-ca",  "tls-capath", "tls-cert", "tls-key",
+    "tls-cipher", "tls-crl",     "tls-crlpath", "tls-fp",  "tls-fplist"};
 const std::vector<std::string> kTlsSwitchKeys = {"ssl-enforce", "tls-enforce", "tls-verify-peer"};
 // The files among them: whoever may change the authority's file chooses the
 // server the programs trust; the client's certificate and key, whom they

@@ -200,7 +200,8 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
                         .arg(includedBy.empty()
                                  ? OwnText()
                                  : translate("baza", ", included by '%1'").arg(includedBy)));
-            refuse(path, includedBy, key, translate("baza", "may be changed by others (%1)").arg(who));
+            refuse(path, includedBy, key,
+                   translate("baza", "may be changed by others (%1)").arg(who));
         }
         return;
     }

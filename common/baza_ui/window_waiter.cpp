@@ -156,7 +156,8 @@ void WindowWaiter::runAside(const std::function<void()>& call) {
     // one posted before the loop runs waits in the queue for it.
     std::thread worker([&] {
         call();
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     ++waiting_;
     ++loopsRun_;

@@ -244,12 +244,11 @@ TEST_F(OptionFileChecks, TlsFilesThatOthersMayChangeAreRefused) {
         const char* name;
         std::string key;
         fs::perms fileMode;
-        bool inOpenFolder; // in a folder anyone may change, without the sticky bit
+        bool inOpenFolder;   // in a folder anyone may change, without the sticky bit
         std::string refusal; // a part of the refusal; empty: accepted
     };
     const std::vector<Case> cases = {
-        {"an authority's file anyone may write", "ssl-ca", kAnyone, false,
-         "anyone may write it"},
+        {"an authority's file anyone may write", "ssl-ca", kAnyone, false, "anyone may write it"},
         {"an authority's file in a folder anyone may change", "ssl-ca", kOwn, true,
          "that others may change"},
         {"a client certificate anyone may write", "ssl-cert", kAnyone, false,

@@ -2,8 +2,8 @@
 // Windows' Schannel) runs each call's blocking twin through the waiter: with
 // windows, on a thread of the waiter's own while their events go on.
 #include <baza_data/nonblocking_call.h>
-#include <test_db.h>
 #include <baza_ui/window_waiter.h>
+#include <test_db.h>
 
 #include <QTimer>
 
