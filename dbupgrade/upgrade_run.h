@@ -14,6 +14,7 @@
 #include "upgrade_sequence.h"
 #include "upgrade_session.h"
 
+#include <baza_data/operator_error.h>
 #include <baza_data/own_text.h>
 #include <baza_data/server_lock.h>
 #include <baza_data/server_sessions.h>
@@ -35,15 +36,9 @@ const std::vector<std::string>& upgradedDatabases();
 
 // The upgrade did not start: nothing was changed, and the operator may try
 // again once the reason is gone. The text says why.
-class Refusal : public std::runtime_error {
+class Refusal : public baza::OperatorError {
   public:
-    explicit Refusal(const baza::OwnText& text)
-        : std::runtime_error(text.shown()), english_(text.english()) {}
-    // The text in English, for logs.
-    const std::string& english() const { return english_; }
-
-  private:
-    std::string english_;
+    explicit Refusal(const baza::OwnText& text) : OperatorError(text) {}
 };
 
 class UpgradeRun {

@@ -101,15 +101,16 @@ void UpgradeWindow::onContinueClicked() {
         return;
     phase_ = Phase::Running;
     showStarted(true);
-    baza::runHandler([&] {
-        const baza::LongWork work;
-        try {
+    // An error is recorded in the run's log, then shown in its box.
+    baza::runHandler(
+        [&] {
+            const baza::LongWork work;
             upgrade();
-        } catch (const std::exception& error) {
+        },
+        [](const std::exception& error) {
             recordEnd(error);
-            throw;
-        }
-    });
+            baza::reportError(error);
+        });
     if (phase_ == Phase::Running)
         phase_ = Phase::Failed;
     if (phase_ == Phase::Refused) {
