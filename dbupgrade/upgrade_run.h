@@ -11,8 +11,8 @@
 
 #include "program_files.h"
 #include "upgrade_check.h"
-#include "upgrade_sequence.h"
-#include "upgrade_session.h"
+#include "upgrade_connections.h"
+#include "upgrade_steps.h"
 
 #include <baza_data/operator_error.h>
 #include <baza_data/own_text.h>
@@ -46,7 +46,7 @@ class UpgradeRun {
     // Something the operator should know that does not stop the upgrade.
     using Notice = std::function<void(const std::string& text)>;
 
-    UpgradeRun(UpgradeSession& session, ProgramFiles files, Notice notice);
+    UpgradeRun(UpgradeConnections& session, ProgramFiles files, Notice notice);
     // Gives the named lock back when it is still held.
     ~UpgradeRun();
     UpgradeRun(const UpgradeRun&) = delete;
@@ -90,7 +90,7 @@ class UpgradeRun {
     std::vector<baza::ServerSession> otherSessions();
     [[noreturn]] void raiseWithHolders(const class StepError& error);
 
-    UpgradeSession& session_;
+    UpgradeConnections& session_;
     ProgramFiles files_;
     Notice notice_;
     StagedProgram staged_ = StagedProgram::Missing;
@@ -112,6 +112,6 @@ baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions);
 
 // The sessions of others on the databases of the upgrade, for --check: empty
 // when there are none; a line saying so when the account cannot see them.
-baza::OwnText openApplicationReport(UpgradeSession& session);
+baza::OwnText openApplicationReport(UpgradeConnections& session);
 
 } // namespace dbupgrade
