@@ -23,7 +23,8 @@
 #include <tariff_data.h>
 #include <tariff_merge.h>
 
-#include <cutting_relay.h>
+#include "delayed_server.h"
+
 #include <test_db.h>
 
 #include <mysql.h>
@@ -275,29 +276,6 @@ double runOnce(const TariffData& data, const std::string& variant, bool indexed)
                              " (load, reference, set-based or setup)");
 }
 
-// A relay between the bench and the server that holds each command back by
-// `delay`, and the option file that leads there; the bench's connections then
-// go through it.
-struct DelayedServer {
-    baza::test::CuttingRelay relay;
-    std::string optionFile;
-    DelayedServer(std::chrono::microseconds delay, const std::string& serverOptionFile)
-        : relay(baza::test::scratchPort()), optionFile(serverOptionFile + ".relay.cnf") {
-        relay.delayCommands(delay);
-        std::ifstream in(serverOptionFile);
-        std::ofstream out(optionFile);
-        for (std::string line; std::getline(in, line);) {
-            const std::string key = line.substr(0, line.find('='));
-            if (key != "host" && key != "port" && key != "socket")
-                out << line << "\n";
-        }
-        out << "host=127.0.0.1\nport=" << relay.port() << "\n";
-        out.close();
-        setenv("BAZA_TOOLS_CONFIG", optionFile.c_str(), 1);
-    }
-    ~DelayedServer() { std::remove(optionFile.c_str()); }
-};
-
 struct Figures {
     std::vector<double> times;
     double min() const { return *std::min_element(times.begin(), times.end()); }
@@ -319,7 +297,10 @@ int main(int argc, char** argv) {
             delayMs = std::stod(args[1]);
             const std::string serverOptionFile = std::getenv("BAZA_TOOLS_CONFIG");
             delayed = std::make_unique<DelayedServer>(
-                std::chrono::microseconds(static_cast<long>(delayMs * 1000)), serverOptionFile);
+                std::chrono::microseconds(static_cast<long>(delayMs * 1000)), serverOptionFile,
+                serverOptionFile + ".relay.cnf");
+            // The bench's connections go through it.
+            setenv("BAZA_TOOLS_CONFIG", delayed->optionFile.c_str(), 1);
             args.erase(args.begin(), args.begin() + 2);
         }
         if (!args.empty()) {

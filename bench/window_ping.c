@@ -1,9 +1,11 @@
 /* Asks an X window every INTERVAL ms whether its program answers, the way a
  * window manager does (_NET_WM_PING, which Qt answers from its event loop),
  * and records how long each reply took. Ends when the window goes away or
- * after SECONDS; prints the number of pings, the longest reply and how many
- * took longer than 250 ms, then one line per ping ("ms-since-start reply-ms"). A
- * ping still unanswered when the window goes away counts until then.
+ * after SECONDS; prints "pings N answered M longest_ms X unanswered_ms Y
+ * slower_than_250ms K" (as tests/windows/window_probe.cpp, with the count of
+ * replies slower than 250 ms): the longest of the replies that came, and how
+ * long the last ping waited when the window went away before its reply; then
+ * one line per ping ("ms-since-start reply-ms").
  *
  *   window_ping WINDOW-ID [INTERVAL-MS [SECONDS]]
  */
@@ -52,8 +54,8 @@ int main(int argc, char** argv) {
 
     enum { kMax = 100000 };
     static double at[kMax], took[kMax];
-    int count = 0, slow = 0, unanswered = 0;
-    double longest = 0;
+    int count = 0, slow = 0;
+    double longest = 0, unanswered = 0;
     const double start = nowMs();
     unsigned long serial = 1;
     while (!gone && nowMs() - start < limit && count < kMax) {
@@ -94,14 +96,14 @@ int main(int argc, char** argv) {
         at[count] = sent - start;
         took[count] = reply;
         ++count;
+        if (!answered) {
+            unanswered = reply;
+            break;
+        }
         if (reply > longest)
             longest = reply;
         if (reply > 250)
             ++slow;
-        if (!answered) {
-            unanswered = 1;
-            break;
-        }
         ++serial;
         const double next = sent + interval;
         while (nowMs() < next && !gone) {
@@ -117,8 +119,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    printf("pings %d longest_ms %.1f slower_than_250ms %d%s\n", count, longest, slow,
-           unanswered ? " (the longest unanswered until the window went away)" : "");
+    printf("pings %d answered %d longest_ms %.1f unanswered_ms %.1f slower_than_250ms %d\n", count,
+           count - (unanswered > 0), longest, unanswered, slow);
     for (int i = 0; i < count; ++i)
         printf("%.0f %.1f\n", at[i], took[i]);
     XCloseDisplay(d);

@@ -128,20 +128,32 @@ bool writableFolder(const fs::path& folder) {
 
 } // namespace
 
+#ifdef _WIN32
+std::string windowsFolder(const std::string& programData) {
+    const std::string base = programData.empty() ? "C:\\ProgramData" : programData;
+    return (fs::path(base) / "baza-tools" / "log").string();
+}
+#else
+std::string posixFolder(const std::string& system, const std::string& stateHome,
+                        const std::string& home) {
+    std::error_code ec;
+    const fs::path folder = system;
+    if (writableFolder(folder) ||
+        (!fs::exists(folder, ec) && writableFolder(folder.parent_path())))
+        return folder.string();
+    // A relative XDG_STATE_HOME is not taken, as the XDG base directories have it.
+    const fs::path state = !stateHome.empty() && fs::path(stateHome).is_absolute()
+                               ? fs::path(stateHome)
+                               : fs::path(home) / ".local" / "state";
+    return (state / "baza-tools").string();
+}
+#endif
+
 std::string defaultFolder() {
 #ifdef _WIN32
-    std::string programData = environment("ProgramData");
-    if (programData.empty())
-        programData = "C:\\ProgramData";
-    return (fs::path(programData) / "baza-tools" / "log").string();
+    return windowsFolder(environment("ProgramData"));
 #else
-    const fs::path system = "/var/log/baza-tools";
-    if (writableFolder(system) || (!fs::exists(system) && writableFolder("/var/log")))
-        return system.string();
-    std::string state = environment("XDG_STATE_HOME");
-    if (state.empty())
-        state = (fs::path(environment("HOME")) / ".local" / "state").string();
-    return (fs::path(state) / "baza-tools").string();
+    return posixFolder("/var/log/baza-tools", environment("XDG_STATE_HOME"), environment("HOME"));
 #endif
 }
 

@@ -21,6 +21,16 @@ namespace run_log {
 
 // The folder of the monthly files.
 std::string defaultFolder();
+#ifdef _WIN32
+// <programData>\baza-tools\log; C:\ProgramData when programData is empty.
+std::string windowsFolder(const std::string& programData);
+#else
+// `system` when it is a folder that may be written, or is missing and its
+// parent may be written (it is made then); else <stateHome>/baza-tools, where
+// an empty or relative `stateHome` stands for <home>/.local/state.
+std::string posixFolder(const std::string& system, const std::string& stateHome,
+                        const std::string& home);
+#endif
 // The monthly file of `program` in the default folder, for the current month.
 std::string defaultFile(const std::string& program);
 

@@ -566,3 +566,86 @@ TEST_F(CommandLineTest, LogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
     EXPECT_EQ(admin.rows("SELECT ver FROM test.ver"), (Rows{{"19.11.04"}}));
     EXPECT_FALSE(fs::exists(log));
 }
+
+// --check keeps its record too: its start, the connection, the probes it
+// reads with their time and rows, and its end with the exit code; none of the
+// upgrade's own statements. Standard output holds the report alone.
+TEST_F(CommandLineTest, LogRecordsACheckAndStandardOutputHoldsTheReportAlone) {
+    const fs::path log = temp / "checks.log";
+    const std::string noServer = (temp / "no-server.cnf").string();
+    std::ofstream(noServer) << "[client]\nhost=127.0.0.1\nport=1\nuser=root\npassword=x\n";
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        dbupgrade::test::Environment environment;
+        int exitCode;
+        size_t reportLines;
+        std::vector<std::string> expected; // starts of lines of this run's record
+        std::string end;
+    };
+    const std::vector<std::string> probes = {
+        "connected MyConnection1 to baza: account root, server ", "statement baza izjava_p: ",
+        "statement baza ol_u: ", "statement baza1 izjava_p1: ", "statement baza1 ol_u1: "};
+    const std::vector<Case> cases = {
+        {"an upgrade is due",
+         [&] { dbupgrade::test::loadInstallation(admin); },
+         {},
+         1,
+         27 + 26 + 1,
+         probes,
+         "end: an upgrade is due, exit code 1"},
+        {"nothing to do",
+         [&] { ASSERT_EQ(dbupgrade::test::runUpgrade(), std::nullopt); },
+         {},
+         0,
+         27 + 26 + 1,
+         probes,
+         "end: nothing to do, exit code 0"},
+        {"no server",
+         [] {},
+         {{"BAZA_TOOLS_CONFIG", noServer}},
+         2,
+         0,
+         {"error: Can't connect to MySQL server on '127.0.0.1'"},
+         "end: failed, exit code 2"},
+    };
+    // Any of the upgrade's own statements, or the stamp of the release.
+    const std::regex upgradeStatement(
+        "statement baza1? (truncnorma|ver|alterprofakturi|alterol|AlterSbroj|MRNSBroj1?):.*|"
+        "stamped .*|baza1?, step .*");
+    const std::regex reportLine("(baza1?\t[0-9]+\t(always|pending|partial|done)\t[^\t]*\t.*|"
+                                "test\tver\t[0-9.]+)");
+    size_t before = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup();
+        const Outcome check = dbupgrade({"--check", "--log", log.string()}, c.environment);
+        EXPECT_EQ(check.exitCode, c.exitCode) << check.err;
+        const auto out = dbupgrade::test::lines(check.out);
+        EXPECT_EQ(out.size(), c.reportLines) << check.out;
+        for (const std::string& line : out)
+            EXPECT_TRUE(std::regex_match(line, reportLine)) << "not of the report: " << line;
+        if (c.exitCode == 2) {
+            EXPECT_EQ(check.err.rfind("Can't connect to MySQL server on '127.0.0.1'", 0), 0u)
+                << check.err;
+        } else {
+            EXPECT_EQ(check.err, "");
+        }
+
+        const std::vector<std::string> all = fileLines(log);
+        ASSERT_GT(all.size(), before) << "nothing was appended";
+        std::vector<std::string> texts;
+        for (size_t i = before; i < all.size(); ++i)
+            texts.push_back(logText(all[i]));
+        before = all.size();
+        EXPECT_EQ(texts.front(), "start: dbupgrade " + baza::toolsVersion().toStdString() +
+                                     " --check --log " + log.string());
+        EXPECT_EQ(texts.back(), c.end);
+        for (const std::string& start : c.expected)
+            EXPECT_TRUE(hasLineStarting(texts, start)) << "no line starting " << start;
+        for (const std::string& text : texts) {
+            EXPECT_FALSE(std::regex_match(text, upgradeStatement)) << "the check ran " << text;
+            EXPECT_EQ(check.out.find(text), std::string::npos) << "on standard output: " << text;
+        }
+    }
+}
