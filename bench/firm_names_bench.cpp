@@ -10,7 +10,7 @@
 // Needs a server: BAZA_TOOLS_CONFIG as for the programs. Changes `sbroj` of
 // DATABASE as the upgrade would (its column first made NOT NULL by AlterSbroj).
 #include <catalogue.h>
-#include <components.h>
+#include <catalogue_objects.h>
 #include <baza_data/connection.h>
 #include <firm_names.h>
 #include <baza_data/statement.h>
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         baza::Connection main("MyConnection1", database, baza::SqlMode::Lenient);
         baza::Connection version("MyConnection2", "test", baza::SqlMode::Lenient);
         main.connect();
-        dbupgrade::Components components(main, version);
+        dbupgrade::CatalogueObjects components(main, version);
         components.statement("AlterSbroj").execute();
 
         exec(main, "DROP TABLE IF EXISTS bench_sbroj, bench_firm_map");

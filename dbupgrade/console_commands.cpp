@@ -2,11 +2,11 @@
 
 #include "connection_advice.h"
 #include "release.h"
-#include "upgrade_progress.h"
 #include "upgrade_check.h"
+#include "upgrade_connections.h"
+#include "upgrade_progress.h"
 #include "upgrade_run.h"
-#include "upgrade_sequence.h"
-#include "upgrade_session.h"
+#include "upgrade_steps.h"
 
 #include <baza_data/account_rights.h>
 #include <baza_ui/error_report.h>
@@ -20,9 +20,9 @@ namespace dbupgrade {
 int checkCommand(std::ostream& out, std::ostream& err) {
     try {
         useConnectionAdvice();
-        UpgradeSession session;
+        UpgradeConnections session;
         baza::requireSeesEveryDatabase(session.mainConnection());
-        const CheckReport report = checkUpgrade(session.components());
+        const CheckReport report = checkUpgrade(session.objects());
         out << formatCheckReport(report) << std::flush;
         err << openApplicationReport(session).shown() << std::flush;
         return report.upToDate() ? 0 : 1;
@@ -59,7 +59,7 @@ class StepLines : public SequenceObserver {
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
         useConnectionAdvice();
-        UpgradeSession session;
+        UpgradeConnections session;
         UpgradeRun run(session, files, [&](const std::string& notice) {
             err << notice << std::endl;
             baza::run_log::write("notice: " + notice);

@@ -1,6 +1,6 @@
 #include "firm_names.h"
 
-#include "components.h"
+#include "catalogue_objects.h"
 #include "step_error.h"
 
 #include <algorithm>
@@ -134,11 +134,11 @@ std::string beginsWithPattern(std::string_view name) {
     return pattern + "%";
 }
 
-FirmNameComponents FirmNameComponents::of(Components& components) {
-    return {components.query("qStranski"),       components.query("qFirmi"),
-            components.statement("FirmMapDrop"), components.statement("FirmMapCreate"),
-            components.statement("FirmMapInsert"), components.query("FirmMapChains"),
-            components.statement("FirmMapSet"),  components.statement("AlterSJoin")};
+FirmNameComponents FirmNameComponents::of(CatalogueObjects& objects) {
+    return {objects.query("qStranski"),         objects.query("qFirmi"),
+            objects.statement("FirmMapDrop"),   objects.statement("FirmMapCreate"),
+            objects.statement("FirmMapInsert"), objects.query("FirmMapChains"),
+            objects.statement("FirmMapSet"),    objects.statement("AlterSJoin")};
 }
 
 void normaliseFirmNames(const FirmNameComponents& c) {

@@ -10,7 +10,7 @@
 
 namespace dbupgrade {
 
-class Components;
+class CatalogueObjects;
 
 // Capitals by the fixed rule of the application: only a..z change; every other
 // character (Cyrillic and accented letters included) stays as it is.
@@ -31,7 +31,7 @@ struct FirmNameComponents {
     baza::Statement& setMapped;   // FirmMapSet
     baza::Statement& rewrite;     // AlterSJoin
 
-    static FirmNameComponents of(Components& components);
+    static FirmNameComponents of(CatalogueObjects& objects);
 };
 
 // For each distinct `sbroj`.`stfirma` (qStranski), looks up the first

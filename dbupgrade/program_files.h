@@ -4,6 +4,7 @@
 #pragma once
 
 #include <baza_data/fixed_paths.h>
+#include <baza_data/operator_error.h>
 #include <baza_data/own_text.h>
 
 #include <filesystem>
@@ -31,15 +32,9 @@ struct ProgramFiles {
 
 // The staged file cannot, or could not, take the main file's place. The text
 // names the file and the reason and says that both files are as they were.
-class ProgramFileError : public std::runtime_error {
+class ProgramFileError : public baza::OperatorError {
   public:
-    explicit ProgramFileError(const baza::OwnText& text)
-        : std::runtime_error(text.shown()), english_(text.english()) {}
-    // The text in English, for logs.
-    const std::string& english() const { return english_; }
-
-  private:
-    std::string english_;
+    explicit ProgramFileError(const baza::OwnText& text) : OperatorError(text) {}
 };
 
 enum class StagedProgram {

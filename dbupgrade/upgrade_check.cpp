@@ -1,6 +1,6 @@
 #include "upgrade_check.h"
 
-#include "upgrade_sequence.h"
+#include "upgrade_steps.h"
 
 #include <baza_data/db_error.h>
 
@@ -23,21 +23,7 @@ const char* stateName(StepState state) {
     return "always";
 }
 
-// Only "no such table" and "no such column" say that the change is missing (a
-// reference probe on a table that is not there); the upgrade would then run
-// the statement. Any other error is no answer and ends the check.
-bool isDueOrUnknown(Components& components, const Command& command) {
-    try {
-        return isDue(components, command);
-    } catch (const baza::DbError& error) {
-        if (error.code() == baza::server_error::kNoSuchTable ||
-            error.code() == baza::server_error::kNoSuchColumn)
-            return true;
-        throw;
-    }
-}
-
-StepReport judge(Components& components, const std::string& database, const Step& step) {
+StepReport judge(CatalogueObjects& objects, const std::string& database, const Step& step) {
     StepReport report{database, step.position, StepState::Always, "-", {}};
     switch (step.action) {
     case Action::OpenVersion:
@@ -56,7 +42,7 @@ StepReport judge(Components& components, const std::string& database, const Step
     }
     report.probe = std::string(step.probe());
     for (const Command& command : step.commands)
-        if (isDueOrUnknown(components, command))
+        if (isDue(objects, command))
             report.statements.emplace_back(command.statement);
     report.state = report.statements.empty()                          ? StepState::Done
                    : report.statements.size() == step.commands.size() ? StepState::Pending
@@ -64,10 +50,34 @@ StepReport judge(Components& components, const std::string& database, const Step
     return report;
 }
 
-void judgePass(Components& components, const std::vector<Step>& steps, CheckReport& report) {
-    const std::string database = components.mainConnection().database();
+void judgePass(CatalogueObjects& objects, const std::vector<Step>& steps, CheckReport& report) {
+    const std::string database = objects.mainConnection().database();
     for (const Step& step : steps)
-        report.steps.push_back(judge(components, database, step));
+        report.steps.push_back(judge(objects, database, step));
+}
+
+// The steps of both passes, the `baza1` pass on `baza1` where the server has it.
+void judgeSteps(CatalogueObjects& objects, CheckReport& report) {
+    judgePass(objects, bazaPass(), report);
+    if (serverHasBaza1(objects)) {
+        objects.mainConnection().switchDatabase("baza1");
+        judgePass(objects, baza1Pass(), report);
+    }
+}
+
+// The first row of `ver`, read afresh; the query is left closed, so that the
+// upgrade's own opening reads it again.
+baza::Value release(CatalogueObjects& objects) {
+    baza::Query& ver = objects.query("ver");
+    ver.close();
+    ver.open();
+    baza::Value value;
+    if (ver.rowCount() > 0) {
+        ver.first();
+        value = ver.field("ver");
+    }
+    ver.close();
+    return value;
 }
 
 } // namespace
@@ -79,20 +89,25 @@ bool CheckReport::upToDate() const {
     return true;
 }
 
-CheckReport checkUpgrade(Components& components) {
+CheckReport checkUpgrade(CatalogueObjects& objects) {
+    baza::Connection& main = objects.mainConnection();
+    const std::string startedOn = main.database();
     CheckReport report;
-    judgePass(components, bazaPass(), report);
-    if (!baza::isMissing(components.query("Baza1Set"))) {
-        components.mainConnection().switchDatabase("baza1");
-        judgePass(components, baza1Pass(), report);
+    try {
+        judgeSteps(objects, report);
+    } catch (const baza::DbError&) {
+        // Back where it was when it still can be; the check's error is the one to report.
+        if (main.isConnected() && main.database() != startedOn) {
+            try {
+                main.switchDatabase(startedOn);
+            } catch (const baza::DbError&) {
+            }
+        }
+        throw;
     }
-    baza::Query& ver = components.query("ver");
-    ver.close();
-    ver.open();
-    if (ver.rowCount() > 0) {
-        ver.first();
-        report.release = ver.field("ver");
-    }
+    if (main.database() != startedOn)
+        main.switchDatabase(startedOn);
+    report.release = release(objects);
     return report;
 }
 

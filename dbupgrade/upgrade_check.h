@@ -2,7 +2,7 @@
 // state of every step of the sequence and the release in `test`.`ver`.
 #pragma once
 
-#include "components.h"
+#include "catalogue_objects.h"
 
 #include <baza_data/value.h>
 
@@ -36,12 +36,13 @@ struct CheckReport {
     bool upToDate() const;
 };
 
-// Judges every step by its probes, on `baza`, then on `baza1` when the server
-// has it (switching MyConnection1 there, as the upgrade does). Runs no statement.
-// A probe that fails with "no such table" or "no such column" counts as
-// pending, since the upgrade would run the statement; any other error leaves
-// as baza::DbError.
-CheckReport checkUpgrade(Components& components);
+// Judges every statement of every step as the upgrade does (isDue), on `baza`,
+// then on `baza1` when the server has it (switching MyConnection1 there for
+// the probes that read the current database). Runs no statement. Leaves
+// MyConnection1 on the database it found it on, also after an error, and the
+// version query closed. An error of a probe other than a missing table or
+// column leaves as baza::DbError.
+CheckReport checkUpgrade(CatalogueObjects& objects);
 
 // One tab-separated line per step: database, position, state, probe, the
 // statements blank-separated; then "test", "ver" and the release ("-" when none).

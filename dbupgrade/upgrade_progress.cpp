@@ -1,6 +1,6 @@
 #include "upgrade_progress.h"
 
-#include "upgrade_sequence.h"
+#include "upgrade_steps.h"
 
 #include <baza_data/own_text.h>
 

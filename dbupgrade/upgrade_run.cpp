@@ -20,7 +20,7 @@ namespace {
 using baza::translate;
 
 // This program's connections to the server, so that they do not count as others.
-std::vector<unsigned long long> ownConnectionIds(UpgradeSession& session) {
+std::vector<unsigned long long> ownConnectionIds(UpgradeConnections& session) {
     std::vector<unsigned long long> ids = {baza::connectionId(session.mainConnection())};
     if (session.versionConnection().isConnected())
         ids.push_back(baza::connectionId(session.versionConnection()));
@@ -44,7 +44,7 @@ const std::vector<std::string>& upgradedDatabases() {
     return databases;
 }
 
-UpgradeRun::UpgradeRun(UpgradeSession& session, ProgramFiles files, Notice notice)
+UpgradeRun::UpgradeRun(UpgradeConnections& session, ProgramFiles files, Notice notice)
     : session_(session), files_(std::move(files)), notice_(std::move(notice)) {}
 
 UpgradeRun::~UpgradeRun() {
@@ -61,12 +61,7 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
     baza::requireSeesEveryDatabase(session_.mainConnection());
     takeLock();
 
-    Components& components = session_.components();
-    const CheckReport report = checkUpgrade(components);
-    // The check leaves MyConnection1 on the last database it judged and the
-    // version query open; the upgrade starts on `baza` and reads `ver` afresh.
-    components.mainConnection().switchDatabase("baza");
-    components.query("ver").close();
+    const CheckReport report = checkUpgrade(session_.objects());
     databases_.clear();
     plannedStatements_ = 0;
     for (const StepReport& step : report.steps)
@@ -91,7 +86,7 @@ UpgradeRun::Prepared UpgradeRun::prepare() {
 // The firm-name pass writes through a temporary table in each database.
 void UpgradeRun::requireTemporaryTables() {
     std::vector<std::string> databases = {"baza"};
-    if (!baza::isMissing(session_.components().query("Baza1Set")))
+    if (!baza::isMissing(session_.objects().query("Baza1Set")))
         databases.push_back("baza1");
     baza::requireTemporaryTables(session_.mainConnection(), databases);
 }
@@ -167,7 +162,7 @@ std::vector<PassResult> UpgradeRun::upgrade(SequenceObserver* observer) {
     replaceMainProgram();
     std::vector<PassResult> passes;
     try {
-        passes = UpgradeSequence(session_.components(), std::string(kRelease), observer).run();
+        passes = UpgradeSteps(session_.objects(), std::string(kRelease), observer).run();
     } catch (const StepError& error) {
         if (error.code() == baza::server_error::kLockWaitTimeout)
             raiseWithHolders(error);
@@ -230,7 +225,7 @@ baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions) {
     return text;
 }
 
-baza::OwnText openApplicationReport(UpgradeSession& session) {
+baza::OwnText openApplicationReport(UpgradeConnections& session) {
     baza::OwnText text;
     if (!baza::seesEverySession(session.mainConnection()))
         text += cannotSeeSessionsText(session.mainConnection()) + "\n";

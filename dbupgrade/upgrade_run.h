@@ -11,9 +11,10 @@
 
 #include "program_files.h"
 #include "upgrade_check.h"
-#include "upgrade_sequence.h"
-#include "upgrade_session.h"
+#include "upgrade_connections.h"
+#include "upgrade_steps.h"
 
+#include <baza_data/operator_error.h>
 #include <baza_data/own_text.h>
 #include <baza_data/server_lock.h>
 #include <baza_data/server_sessions.h>
@@ -35,15 +36,9 @@ const std::vector<std::string>& upgradedDatabases();
 
 // The upgrade did not start: nothing was changed, and the operator may try
 // again once the reason is gone. The text says why.
-class Refusal : public std::runtime_error {
+class Refusal : public baza::OperatorError {
   public:
-    explicit Refusal(const baza::OwnText& text)
-        : std::runtime_error(text.shown()), english_(text.english()) {}
-    // The text in English, for logs.
-    const std::string& english() const { return english_; }
-
-  private:
-    std::string english_;
+    explicit Refusal(const baza::OwnText& text) : OperatorError(text) {}
 };
 
 class UpgradeRun {
@@ -51,7 +46,7 @@ class UpgradeRun {
     // Something the operator should know that does not stop the upgrade.
     using Notice = std::function<void(const std::string& text)>;
 
-    UpgradeRun(UpgradeSession& session, ProgramFiles files, Notice notice);
+    UpgradeRun(UpgradeConnections& session, ProgramFiles files, Notice notice);
     // Gives the named lock back when it is still held.
     ~UpgradeRun();
     UpgradeRun(const UpgradeRun&) = delete;
@@ -95,7 +90,7 @@ class UpgradeRun {
     std::vector<baza::ServerSession> otherSessions();
     [[noreturn]] void raiseWithHolders(const class StepError& error);
 
-    UpgradeSession& session_;
+    UpgradeConnections& session_;
     ProgramFiles files_;
     Notice notice_;
     StagedProgram staged_ = StagedProgram::Missing;
@@ -117,6 +112,6 @@ baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions);
 
 // The sessions of others on the databases of the upgrade, for --check: empty
 // when there are none; a line saying so when the account cannot see them.
-baza::OwnText openApplicationReport(UpgradeSession& session);
+baza::OwnText openApplicationReport(UpgradeConnections& session);
 
 } // namespace dbupgrade

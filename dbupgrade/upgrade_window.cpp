@@ -64,7 +64,9 @@ UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName("pb1");
     progressBar_->setGeometry(16, 80, 777, 25);
-    // Empty before the click; the given placeholder caption is not shown.
+    // Empty on purpose until the checks before the upgrade have passed: the
+    // form's placeholder caption is never shown, and the bar then counts the
+    // statements of the run.
     progressBar_->setTextVisible(true);
     resetProgress();
     progressBar_->setAlignment(Qt::AlignCenter);
@@ -91,7 +93,7 @@ UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    session_ = std::make_unique<UpgradeSession>();
+    session_ = std::make_unique<UpgradeConnections>();
 }
 
 UpgradeWindow::~UpgradeWindow() = default;
@@ -101,15 +103,16 @@ void UpgradeWindow::onContinueClicked() {
         return;
     phase_ = Phase::Running;
     showStarted(true);
-    baza::runHandler([&] {
-        const baza::LongWork work;
-        try {
+    // An error is recorded in the run's log, then shown in its box.
+    baza::runHandler(
+        [&] {
+            const baza::LongWork work;
             upgrade();
-        } catch (const std::exception& error) {
+        },
+        [](const std::exception& error) {
             recordEnd(error);
-            throw;
-        }
-    });
+            baza::reportError(error);
+        });
     if (phase_ == Phase::Running)
         phase_ = Phase::Failed;
     if (phase_ == Phase::Refused) {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "program_files.h"
-#include "upgrade_sequence.h"
-#include "upgrade_session.h"
+#include "upgrade_connections.h"
+#include "upgrade_steps.h"
 
 #include <QWidget>
 
@@ -67,7 +67,7 @@ class UpgradeWindow : public QWidget, private SequenceObserver {
     bool mayClose() const;
 
     ProgramFiles files_;
-    std::unique_ptr<UpgradeSession> session_;
+    std::unique_ptr<UpgradeConnections> session_;
     Phase phase_ = Phase::Waiting;
 
     QFrame* topPanel_;            // LMDSimplePanel1

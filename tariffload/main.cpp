@@ -1,6 +1,5 @@
 // tariffload: loads the 2019 customs tariff into tarifi of baza and baza1,
 // unattended, and ends when done.
-#include "own_errors.h"
 #include "run_command.h"
 #include "tariff_list_2019.h"
 #include "tariff_list_location.h"
@@ -98,16 +97,12 @@ int main(int argc, char** argv) {
     // The list is read and checked before anything connects, so that a bad
     // file is named even with the server down.
     const auto w = baza::createMainWindow([&choice] {
-        try {
-            tariffload::TariffData data = tariffload::TariffData::load(
-                tariffload::tariffListPath(choice, tariffload::dataFolder()),
-                tariffload::tariffLines2019);
-            tariffload::requireWhole2019List(data);
-            return std::make_unique<tariffload::TariffWindow>(
-                baza::ConnectionSettings::fromEnvironment(), std::move(data));
-        } catch (...) {
-            throw tariffload::ownError(std::current_exception());
-        }
+        tariffload::TariffData data = tariffload::TariffData::load(
+            tariffload::tariffListPath(choice, tariffload::dataFolder()),
+            tariffload::tariffLines2019);
+        tariffload::requireWhole2019List(data);
+        return std::make_unique<tariffload::TariffWindow>(
+            baza::ConnectionSettings::fromEnvironment(), std::move(data));
     });
     if (!w) {
         baza::run_log::end(1);

@@ -2,7 +2,6 @@
 
 #include "connection_advice.h"
 #include "loader.h"
-#include "own_errors.h"
 #include "step_line.h"
 #include "tariff_data.h"
 #include "tariff_list_2019.h"
@@ -49,10 +48,13 @@ class ConsoleView : public LoaderView {
     std::ostream& out_;
 };
 
-int fail(std::ostream& err, int code, const std::exception_ptr& error) {
-    const baza::DbError own = ownError(error);
-    err << baza::shownError(own) << std::endl;
-    baza::run_log::error(baza::withClosingDot(own.english()));
+// The error as the operator reads it on standard error, and in English in the
+// run's log.
+int fail(std::ostream& err, int code, const std::exception_ptr& thrown) {
+    baza::withThrown(thrown, [&](const std::exception& error) {
+        err << baza::shownError(error) << std::endl;
+        baza::run_log::error(baza::withClosingDot(baza::operatorMessage(error).english()));
+    });
     return code;
 }
 

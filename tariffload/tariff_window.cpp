@@ -2,7 +2,6 @@
 
 #include "connection_advice.h"
 
-#include "own_errors.h"
 #include "step_line.h"
 
 #include <baza_ui/console.h>
@@ -103,17 +102,9 @@ bool TariffWindow::event(QEvent* event) {
     return handled;
 }
 
-template <class Handler> void TariffWindow::runOrEnd(Handler&& handler) {
+void TariffWindow::end(const std::exception& error) noexcept {
     try {
-        handler();
-    } catch (...) {
-        end(ownError(std::current_exception()));
-    }
-}
-
-void TariffWindow::end(const baza::DbError& error) noexcept {
-    try {
-        baza::run_log::error(baza::withClosingDot(error.english()));
+        baza::run_log::error(baza::withClosingDot(baza::operatorMessage(error).english()));
         baza::writeText(stderr, baza::moduleFileName() + ": " + baza::shownError(error) + "\n");
         baza::reportError(error);
     } catch (...) {
@@ -147,7 +138,7 @@ void TariffWindow::onActivated() {
 
 void TariffWindow::startDriver() {
     repaint();
-    runOrEnd([&] { clickFromCode(driverButton_); });
+    baza::runHandler([&] { clickFromCode(driverButton_); }, endOnError());
 }
 
 // A load already running (its waits let the activation through) is not
@@ -155,10 +146,12 @@ void TariffWindow::startDriver() {
 void TariffWindow::load() {
     if (baza::LongWork::running())
         return;
-    runOrEnd([&] {
-        const baza::LongWork work;
-        loader_->load();
-    });
+    baza::runHandler(
+        [&] {
+            const baza::LongWork work;
+            loader_->load();
+        },
+        endOnError());
 }
 
 void TariffWindow::setMarker(const std::string& text) {

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -44,12 +45,14 @@ class TariffWindow : public QWidget, private LoaderView {
     // the loader goes on to baza1 by itself.
     void load();
 
-    // Runs a handler; an error is shown, also written to standard error, and
-    // ends the program with exit code 1 once the box is dismissed: nobody
-    // attends the window, and what the run left is taken up by the next start.
-    // Qt calls the handlers, so nothing may leave them: every error ends here.
-    template <class Handler> void runOrEnd(Handler&& handler);
-    void end(const baza::DbError& error) noexcept;
+    // What the handlers do with an error that the error net (baza::runHandler)
+    // caught: it is recorded, written to standard error and shown, and ends
+    // the program with exit code 1 once the box is dismissed: nobody attends
+    // the window, and what the run left is taken up by the next start.
+    auto endOnError() {
+        return [this](const std::exception& error) { end(error); };
+    }
+    void end(const std::exception& error) noexcept;
 
     void setMarker(const std::string& text) override;
     void setBar(int position) override;

@@ -109,6 +109,14 @@
         <translation>Непозната грешка</translation>
     </message>
     <message>
+        <source>Not enough memory: the program cannot go on</source>
+        <translation>Нема доволно меморија: програмата не може да продолжи</translation>
+    </message>
+    <message>
+        <source>Internal error of the program; nothing more is known of it</source>
+        <translation>Внатрешна грешка на програмата; ништо повеќе не се знае за неа</translation>
+    </message>
+    <message>
         <source>Everyone (the file has no access list)</source>
         <translation>Everyone (датотеката нема листа на пристап)</translation>
     </message>
@@ -686,14 +694,6 @@
     <message>
         <source>Another tariff load is running on this server (%1); this start changes nothing. Start tariffload again once that load has ended</source>
         <translation>На овој сервер тече друго вчитување на тарифата (%1); ова стартување ништо не менува. Стартувајте го tariffload повторно откако ќе заврши тоа вчитување</translation>
-    </message>
-    <message>
-        <source>Not enough memory: the program cannot go on</source>
-        <translation>Нема доволно меморија: програмата не може да продолжи</translation>
-    </message>
-    <message>
-        <source>Internal error of the program; nothing more is known of it</source>
-        <translation>Внатрешна грешка на програмата; ништо повеќе не се знае за неа</translation>
     </message>
     <message>
         <source>Not enough memory to read the tariff data file %1</source>

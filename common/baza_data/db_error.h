@@ -5,6 +5,7 @@
 // never the text.
 #pragma once
 
+#include <baza_data/operator_error.h>
 #include <baza_data/own_text.h>
 
 #include <stdexcept>
@@ -12,26 +13,22 @@
 
 namespace baza {
 
-class DbError : public std::runtime_error {
+class DbError : public OperatorError {
   public:
     explicit DbError(const std::string& message, unsigned code = 0)
-        : std::runtime_error(message), code_(code), english_(message) {}
+        : OperatorError(message), code_(code) {}
     // A text of ours: shown in the operator's language, kept in English too.
     explicit DbError(const OwnText& message, unsigned code = 0)
-        : std::runtime_error(message.shown()), code_(code), english_(message.english()) {}
+        : OperatorError(message), code_(code) {}
 
     // The server's or client's error number; 0 for an error of our own.
     unsigned code() const { return code_; }
-
-    // The message in English, for logs: what() is in the operator's language.
-    const std::string& english() const { return english_; }
 
     // Name shown in the start-up error box ("Exception DbError in module ...").
     static constexpr const char* className() { return "DbError"; }
 
   private:
     unsigned code_;
-    std::string english_;
 };
 
 // Server error numbers that callers act on.

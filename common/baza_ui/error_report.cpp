@@ -12,7 +12,7 @@
 
 #include <cctype>
 #include <cstdio>
-#include <stdexcept>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
@@ -46,7 +46,8 @@ void show(const std::string& title, const std::string& text) {
 }
 
 std::string classNameOf(const std::exception& error) {
-    if (dynamic_cast<const DbError*>(&error))
+    // An error that is not ours is shown as the DbError that words it.
+    if (dynamic_cast<const DbError*>(&error) || !dynamic_cast<const OperatorError*>(&error))
         return DbError::className();
     std::string name = typeid(error).name();
     // Itanium-mangled names of std:: types read "St13runtime_error".
@@ -108,8 +109,20 @@ std::string adviceFor(const std::exception& error) {
     return clientErrorAdvice()(trouble).shown();
 }
 
+OwnText operatorMessage(const std::exception& error) {
+    if (const auto* ours = dynamic_cast<const OperatorError*>(&error))
+        return OwnText(ours->english(), ours->what());
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return translate("baza", "Not enough memory: the program cannot go on");
+    return translate("baza", "Internal error of the program; nothing more is known of it");
+}
+
+DbError unknownError() {
+    return DbError(translate("baza", "Unknown error"));
+}
+
 std::string shownError(const std::exception& error) {
-    std::string text = withClosingDot(error.what());
+    std::string text = withClosingDot(operatorMessage(error).shown());
     if (const std::string advice = adviceFor(error); !advice.empty())
         text += "\n" + advice;
     return text;
@@ -119,27 +132,27 @@ void reportError(const std::exception& error) {
     show(programTitle(), shownError(error));
 }
 
-void reportHandlerError(const std::exception* error) noexcept {
-    const std::string unknown = translate("baza", "Unknown error").shown();
-    const char* text = error ? error->what() : unknown.c_str();
+namespace detail {
+
+// The box could not be shown (no memory, a reporter that failed).
+void writeUnshown(const std::exception& error) noexcept {
     try {
-        if (error)
-            reportError(*error);
-        else
-            reportError(std::runtime_error(text));
+        writeText(stderr, operatorMessage(error).shown() + "\n");
     } catch (...) {
-        // The box could not be shown (no memory, a reporter that failed).
-        writeText(stderr, std::string(text) + "\n");
+        // Not even the words could be made: a fixed line, in English.
+        std::fputs("An error could not be shown\n", stderr);
     }
 }
+
+} // namespace detail
 
 void reportStartupError(const std::exception& error) {
     const auto address =
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    const OwnText message = operatorMessage(error);
     std::string text =
-        applicationErrorText(classNameOf(error), moduleFileName(), address, error.what());
-    const auto* dbError = dynamic_cast<const DbError*>(&error);
-    run_log::error(dbError ? dbError->english() : std::string(error.what()));
+        applicationErrorText(classNameOf(error), moduleFileName(), address, message.shown());
+    run_log::error(message.english());
     // The box's form stays as it is; our line of advice follows it.
     if (const std::string advice = adviceFor(error); !advice.empty())
         text += advice + "\r\n";

@@ -1,6 +1,7 @@
 // The start of a window program: its main window is created by `create`, and a
 // failure while creating it (no connection, bad settings, a refused data file)
-// is the start-up error, shown in its box and written to standard error.
+// is the start-up error, shown in its box and written to standard error, in
+// the words of the error net (error_report.h).
 #pragma once
 
 #include <baza_ui/error_report.h>
@@ -16,8 +17,10 @@ template <class Create> auto createMainWindow(Create&& create) -> decltype(creat
         return create();
     } catch (const std::exception& error) {
         reportStartupError(error);
-        return nullptr;
+    } catch (...) {
+        reportStartupError(unknownError());
     }
+    return nullptr;
 }
 
 } // namespace baza

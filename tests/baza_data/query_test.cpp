@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <locale>
+#include <thread>
 
 using namespace baza;
 using baza::test::AdminDb;
@@ -492,4 +494,66 @@ TEST_F(QueryTest, UpdateToTheValuesTheRowAlreadyHoldsIsNoFailure) {
     ASSERT_EQ(q.unsavedChanges(), 1u);
     EXPECT_NO_THROW(q.applyUpdates());
     EXPECT_EQ(q.unsavedChanges(), 0u);
+}
+
+// The connection breaks while the server still runs the change, held behind
+// another session's lock. Until that session has ended the change may still
+// land: the next save neither sends it again nor takes it as done, and says
+// so; once the change has landed and its session ended, the save settles it
+// without writing it twice.
+TEST_F(QueryTest, AChangeTheLostSessionStillRunsIsNeitherSentAgainNorTakenAsDone) {
+    db.setReconnects(true);
+    // A change sent again would wait behind the held table: the bound ends
+    // that wait with an error instead of the test's time-out.
+    db.setLockWaitTimeout(20);
+    Query q(db, "MyQuery1", {"select *", "FROM lica"});
+    q.open();
+    q.setLostSessionWait(std::chrono::milliseconds(300));
+    q.edit();
+    q.setField("ime", "Марија");
+    q.post();
+
+    AdminDb holder;
+    holder.exec("LOCK TABLES cache.lica WRITE");
+    std::string firstError;
+    std::thread save([&] {
+        try {
+            q.applyUpdates();
+        } catch (const DbError& e) {
+            firstError = e.what();
+        }
+    });
+    // Once the UPDATE waits for the table, the client's side of the
+    // connection is closed under it: the server goes on running it.
+    const std::string waiting =
+        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'UPDATE%lica%' "
+        "AND STATE LIKE 'Waiting for table%'";
+    for (int i = 0; i < 600 && admin.scalar(waiting) != "1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(admin.scalar(waiting), "1") << "the save's UPDATE waits for the held table";
+    test::breakClientSide(db.handle());
+    save.join();
+    EXPECT_NE(firstError.find("Lost connection"), std::string::npos) << firstError;
+    ASSERT_EQ(q.unsavedChanges(), 1u);
+    ASSERT_EQ(admin.scalar(waiting), "1") << "the server still runs the lost UPDATE";
+
+    try {
+        q.applyUpdates();
+        ADD_FAILURE() << "a change its session may still write was taken as settled";
+    } catch (const UncertainWriteError& e) {
+        EXPECT_EQ(e.reason(), UncertainWriteError::Reason::StillRunning);
+        EXPECT_NE(std::string(e.what()).find("cannot be told yet"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(q.unsavedChanges(), 1u);
+    EXPECT_EQ(admin.scalar(waiting), "1") << "the lost UPDATE still waits; nothing was sent again";
+
+    holder.exec("UNLOCK TABLES");
+    const std::string lostSessions = "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                     "WHERE INFO LIKE 'UPDATE%lica%'";
+    for (int i = 0; i < 600 && admin.scalar(lostSessions) != "0"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NO_THROW(q.applyUpdates());
+    EXPECT_EQ(q.unsavedChanges(), 0u);
+    EXPECT_EQ(lica(), (Rows{{"1", "Марија", "Петровска"}, {"2", "Марко", "Јовановски"},
+                            {"3", "Ѓорѓи", Value()}}));
 }

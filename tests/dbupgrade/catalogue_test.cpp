@@ -1,8 +1,8 @@
 // The release's catalogue: names, kinds, twins, and texts the wire can carry.
-#include <catalogue.h>
 #include <baza_data/sql_text.h>
 #include <baza_data/text_codec.h>
-#include <upgrade_sequence.h>
+#include <catalogue.h>
+#include <upgrade_steps.h>
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // optionally `baza1`, and `test` with its version table.
 #pragma once
 
-#include <catalogue.h>
-#include <components.h>
 #include <baza_data/connection.h>
 #include <baza_data/db_error.h>
 #include <baza_data/sql_text.h>
+#include <catalogue.h>
+#include <catalogue_objects.h>
 #include <test_db.h>
-#include <upgrade_sequence.h>
+#include <upgrade_steps.h>
 
 #include <optional>
 #include <string>
@@ -57,8 +57,8 @@ runUpgrade(const baza::ConnectionSettings& settings = baza::test::scratchSetting
     baza::Connection c2("MyConnection2", "test", baza::SqlMode::Lenient, settings);
     try {
         c1.connect();
-        Components components(c1, c2);
-        UpgradeSequence(components, "19.11.04").run();
+        CatalogueObjects objects(c1, c2);
+        UpgradeSteps(objects, "19.11.04").run();
     } catch (const baza::DbError& e) {
         return std::string(e.what());
     }

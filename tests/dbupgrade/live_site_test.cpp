@@ -6,8 +6,8 @@
 #include "program_fixture.h"
 
 #include <general_log.h>
+#include <upgrade_connections.h>
 #include <upgrade_run.h>
-#include <upgrade_session.h>
 
 #include <gtest/gtest.h>
 
@@ -348,7 +348,7 @@ TEST_F(LiveSite, ARunStillClosingAfterItsRefusalIsWaitedFor) {
     ASSERT_TRUE(waitUntil([&] { return admin.someoneWaitsForATable(gateId); }, seconds(20)))
         << "the winner never reached the version table";
 
-    auto loser = std::make_unique<dbupgrade::UpgradeSession>();
+    auto loser = std::make_unique<dbupgrade::UpgradeConnections>();
     const unsigned long long loserId = baza::connectionId(loser->mainConnection());
     try {
         dbupgrade::UpgradeRun(*loser, {mainFile(), stagedFile()}, {}).prepare();

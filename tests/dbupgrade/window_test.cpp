@@ -38,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <thread>
 
@@ -443,6 +444,25 @@ TEST_F(WindowTest, UpToDateInstallationIsLeftAsItWas) {
     EXPECT_EQ(told,
               std::vector<std::string>{"baza: already at 19.11.04\nbaza1: already at 19.11.04\n"});
     EXPECT_EQ(dbupgrade::test::differences(everything(), before), std::vector<std::string>{});
+}
+
+// What is not ours reaches the operator through the error net in our words,
+// never as a C++ library's type or text: memory running out while the window
+// says the installation is up to date. The window stays, failed.
+TEST_F(WindowTest, MemoryRunningOutIsSaidInOurWords) {
+    ASSERT_EQ(dbupgrade::test::runUpgrade(), std::nullopt);
+    dbupgrade::setInformationSink([](const std::string&) { throw std::bad_alloc(); });
+    baza::test::CapturedReports reports;
+    {
+        UpgradeWindow w(files);
+        w.show();
+        w.findChild<QPushButton*>("LMDSpeedButton1")->click();
+        EXPECT_EQ(reports.only(), "Not enough memory: the program cannot go on.");
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.exitCode(), 1);
+        EXPECT_EQ(w.outcome(), "failed");
+    }
+    dbupgrade::setInformationSink({});
 }
 
 // Refusals before the first statement: the window says why, changes nothing

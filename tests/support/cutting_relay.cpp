@@ -151,13 +151,8 @@ void CuttingRelay::delayCommands(std::chrono::microseconds delay) {
 }
 
 void CuttingRelay::loop() {
-    std::vector<std::unique_ptr<Pair>> pairs;
-    for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stop_)
-                break;
-        }
+    Pairs pairs;
+    while (!stopping()) {
         std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         for (const auto& p : pairs) {
             fds.push_back({p->client, POLLIN, 0});
@@ -171,131 +166,157 @@ void CuttingRelay::loop() {
                 // Nothing to drain after all.
             }
         }
-
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            Pair& p = *pairs[i];
-            const short clientEvents = fds[2 + 2 * i].revents;
-            const short serverEvents = fds[3 + 2 * i].revents;
-            char buffer[65536];
-            if (serverEvents & (POLLIN | POLLHUP | POLLERR)) {
-                const ssize_t n = recv(p.server, buffer, sizeof buffer, 0);
-                if (n <= 0 || (p.passBeforeCut && *p.passBeforeCut == 0)) {
-                    // The answer of the cut command is dropped with the connection.
-                    p.close();
-                    continue;
-                }
-                p.fromServer.append(buffer, static_cast<size_t>(n));
-                while (const size_t size = wholePacket(p.fromServer)) {
-                    // Counted before it goes on: once the client has it, so
-                    // has the count.
-                    if (p.answering > 0) {
-                        std::lock_guard lock(mutex_);
-                        ++answerPackets_[p.answering - 1];
-                    }
-                    if (!sendAll(p.client, p.fromServer.data(), size)) {
-                        p.close();
-                        break;
-                    }
-                    p.fromServer.erase(0, size);
-                    if (p.passBeforeCut && --*p.passBeforeCut == 0) {
-                        p.close();
-                        break;
-                    }
-                }
-                if (p.closed)
-                    continue;
-            }
-            if (p.passBeforeCut && now > p.answerDeadline) {
-                p.close();
-                continue;
-            }
-            if (!(clientEvents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const ssize_t n = recv(p.client, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                p.close();
-                continue;
-            }
-            p.fromClient.append(buffer, static_cast<size_t>(n));
-            // Forward whole packets.
-            while (!p.closed) {
-                const size_t size = wholePacket(p.fromClient);
-                if (size == 0)
-                    break;
-                const auto* packet = reinterpret_cast<const unsigned char*>(p.fromClient.data());
-                bool cutBefore = false;
-                std::chrono::microseconds delay{0};
-                if (packet[3] == 0 && size > 4 && awaitsAnswer(packet[4])) {
-                    std::lock_guard lock(mutex_);
-                    delay = delay_;
-                    ++commands_;
-                    answerPackets_.push_back(0);
-                    p.answering = commands_;
-                    if (!cut_ && commands_ == cutAtCommand_) {
-                        cut_ = true;
-                        cutBefore = how_ == Cut::BeforeServer;
-                        if (!cutBefore) {
-                            p.passBeforeCut = how_ == Cut::InAnswer ? cutAnswerPackets_ : 0;
-                            // A safeguard only: every counted command has an answer.
-                            p.answerDeadline = now + std::chrono::seconds(60);
-                        }
-                    }
-                }
-                if (delay.count() > 0)
-                    std::this_thread::sleep_for(delay);
-                if (cutBefore || !sendAll(p.server, p.fromClient.data(), size)) {
-                    p.close();
-                    break;
-                }
-                p.fromClient.erase(0, size);
-            }
-        }
-        bool everythingCut = false;
-        {
-            std::lock_guard lock(mutex_);
-            everythingCut = cut_ && scope_ == Scope::Everything;
-        }
-        if (everythingCut)
-            for (auto& p : pairs)
-                if (!p->passBeforeCut)
-                    p->close();
+        for (size_t i = 0; i < pairs.size(); ++i)
+            relay(*pairs[i], fds[2 + 2 * i].revents, fds[3 + 2 * i].revents, now);
+        const bool everythingCut = cutEverything(pairs);
         std::erase_if(pairs, [](const auto& p) { return p->closed; });
-
         const bool waiting = fds[0].revents & POLLIN;
-        if (waiting) {
-            const int client = accept(listener_, nullptr, nullptr);
-            const int server = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = htons(static_cast<uint16_t>(serverPort_));
-            if (client >= 0 && server >= 0 && !everythingCut &&
-                connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                // Each packet goes on at once, as the client and the server send theirs.
-                const int on = 1;
-                setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                auto p = std::make_unique<Pair>();
-                p->client = client;
-                p->server = server;
-                pairs.push_back(std::move(p));
-            } else {
-                if (client >= 0)
-                    ::close(client);
-                if (server >= 0)
-                    ::close(server);
-            }
-        }
-        {
-            std::lock_guard lock(mutex_);
-            openConnections_ = static_cast<int>(pairs.size());
-            if (pairs.empty() && !waiting)
-                ++idlePasses_;
-        }
-        changed_.notify_all();
+        if (waiting)
+            acceptConnection(pairs, everythingCut);
+        endPass(pairs, waiting);
     }
     for (auto& p : pairs)
         p->close();
+}
+
+bool CuttingRelay::stopping() const {
+    std::lock_guard lock(mutex_);
+    return stop_;
+}
+
+void CuttingRelay::relay(Pair& p, short clientEvents, short serverEvents, TimePoint now) {
+    if (serverEvents & (POLLIN | POLLHUP | POLLERR)) {
+        forwardAnswer(p);
+        if (p.closed)
+            return;
+    }
+    if (p.passBeforeCut && now > p.answerDeadline) {
+        p.close();
+        return;
+    }
+    if (clientEvents & (POLLIN | POLLHUP | POLLERR))
+        forwardCommands(p, now);
+}
+
+void CuttingRelay::forwardAnswer(Pair& p) {
+    char buffer[65536];
+    const ssize_t n = recv(p.server, buffer, sizeof buffer, 0);
+    if (n <= 0 || (p.passBeforeCut && *p.passBeforeCut == 0)) {
+        // The answer of the cut command is dropped with the connection.
+        p.close();
+        return;
+    }
+    p.fromServer.append(buffer, static_cast<size_t>(n));
+    while (const size_t size = wholePacket(p.fromServer)) {
+        // Counted before it goes on: once the client has it, so has the count.
+        if (p.answering > 0) {
+            std::lock_guard lock(mutex_);
+            ++answerPackets_[p.answering - 1];
+        }
+        if (!sendAll(p.client, p.fromServer.data(), size)) {
+            p.close();
+            return;
+        }
+        p.fromServer.erase(0, size);
+        if (p.passBeforeCut && --*p.passBeforeCut == 0) {
+            p.close();
+            return;
+        }
+    }
+}
+
+void CuttingRelay::forwardCommands(Pair& p, TimePoint now) {
+    char buffer[65536];
+    const ssize_t n = recv(p.client, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+        p.close();
+        return;
+    }
+    p.fromClient.append(buffer, static_cast<size_t>(n));
+    // Forward whole packets.
+    while (!p.closed) {
+        const size_t size = wholePacket(p.fromClient);
+        if (size == 0)
+            break;
+        const auto* packet = reinterpret_cast<const unsigned char*>(p.fromClient.data());
+        Counted counted;
+        if (packet[3] == 0 && size > 4 && awaitsAnswer(packet[4]))
+            counted = countCommand(p, now);
+        if (counted.delay.count() > 0)
+            std::this_thread::sleep_for(counted.delay);
+        if (counted.cutBefore || !sendAll(p.server, p.fromClient.data(), size)) {
+            p.close();
+            break;
+        }
+        p.fromClient.erase(0, size);
+    }
+}
+
+CuttingRelay::Counted CuttingRelay::countCommand(Pair& p, TimePoint now) {
+    std::lock_guard lock(mutex_);
+    Counted counted;
+    counted.delay = delay_;
+    ++commands_;
+    answerPackets_.push_back(0);
+    p.answering = commands_;
+    if (!cut_ && commands_ == cutAtCommand_) {
+        cut_ = true;
+        counted.cutBefore = how_ == Cut::BeforeServer;
+        if (!counted.cutBefore) {
+            p.passBeforeCut = how_ == Cut::InAnswer ? cutAnswerPackets_ : 0;
+            // A safeguard only: every counted command has an answer.
+            p.answerDeadline = now + std::chrono::seconds(60);
+        }
+    }
+    return counted;
+}
+
+bool CuttingRelay::cutEverything(Pairs& pairs) {
+    bool everythingCut = false;
+    {
+        std::lock_guard lock(mutex_);
+        everythingCut = cut_ && scope_ == Scope::Everything;
+    }
+    if (everythingCut)
+        for (auto& p : pairs)
+            if (!p->passBeforeCut)
+                p->close();
+    return everythingCut;
+}
+
+void CuttingRelay::acceptConnection(Pairs& pairs, bool everythingCut) {
+    const int client = accept(listener_, nullptr, nullptr);
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(serverPort_));
+    if (client >= 0 && server >= 0 && !everythingCut &&
+        connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        // Each packet goes on at once, as the client and the server send theirs.
+        const int on = 1;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        auto p = std::make_unique<Pair>();
+        p->client = client;
+        p->server = server;
+        pairs.push_back(std::move(p));
+    } else {
+        if (client >= 0)
+            ::close(client);
+        if (server >= 0)
+            ::close(server);
+    }
+}
+
+void CuttingRelay::endPass(const Pairs& pairs, bool waiting) {
+    {
+        std::lock_guard lock(mutex_);
+        openConnections_ = static_cast<int>(pairs.size());
+        if (pairs.empty() && !waiting)
+            ++idlePasses_;
+    }
+    changed_.notify_all();
 }
 
 } // namespace baza::test

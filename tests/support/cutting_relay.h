@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -61,7 +62,35 @@ class CuttingRelay {
 
   private:
     struct Pair;
+    using Pairs = std::vector<std::unique_ptr<Pair>>;
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // What the count of a command decided: whether it is cut before it
+    // reaches the server, and how long it is held back.
+    struct Counted {
+        bool cutBefore = false;
+        std::chrono::microseconds delay{0};
+    };
+
+    // The relay's thread: passes of polling every socket until the relay stops.
     void loop();
+    bool stopping() const;
+    // Moves whatever the server and the client of a connection sent on.
+    void relay(Pair& p, short clientEvents, short serverEvents, TimePoint now);
+    // The server's side: the answer's whole packets go on to the client,
+    // counted, until the cut of an answer stops them.
+    void forwardAnswer(Pair& p);
+    // The client's side: whole packets go on to the server, each command
+    // counted and perhaps cut.
+    void forwardCommands(Pair& p, TimePoint now);
+    Counted countCommand(Pair& p, TimePoint now);
+    // After a cut of every connection: closes them all but the one whose
+    // answer is still passing.
+    bool cutEverything(Pairs& pairs);
+    // Takes a waiting connection and opens its way to the server, unless
+    // every connection is cut.
+    void acceptConnection(Pairs& pairs, bool everythingCut);
+    // What the pass leaves for the waiting callers to see.
+    void endPass(const Pairs& pairs, bool waiting);
 
     int serverPort_;
     int listener_ = -1;

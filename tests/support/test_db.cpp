@@ -3,6 +3,11 @@
 #include <baza_data/db_error.h>
 
 #include <mysql.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -167,6 +172,14 @@ long scratchServerPid() {
     if (!(in >> pid))
         throw std::runtime_error("no pid file of the scratch server");
     return pid;
+}
+
+void breakClientSide(MYSQL* connection) {
+#ifdef _WIN32
+    ::shutdown(static_cast<SOCKET>(mysql_get_socket(connection)), SD_BOTH);
+#else
+    ::shutdown(static_cast<int>(mysql_get_socket(connection)), SHUT_RDWR);
+#endif
 }
 
 } // namespace baza::test

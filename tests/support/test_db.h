@@ -49,6 +49,11 @@ int scratchPort();
 
 // Settings for another account on the scratch server: the scratch server's
 // option file with its user and password replaced, written to a private file.
+// Closes the client's side of `connection`'s socket, as a broken network
+// would: the client reads a lost connection, while the server goes on with
+// whatever the session was running until it writes its answer.
+void breakClientSide(struct st_mysql* connection);
+
 ConnectionSettings accountSettings(const std::string& user, const std::string& password);
 
 std::string fixturePath(const std::string& name);

@@ -5,7 +5,6 @@
 #include <captured_reports.h>
 #include <baza_data/db_error.h>
 #include <baza_ui/error_report.h>
-#include <own_errors.h>
 #include <tariff_window.h>
 #include <baza_ui/window_waiter.h>
 
@@ -205,39 +204,32 @@ TEST(Window, AnErrorThatCannotBeShownStillEndsTheProgram) {
     EXPECT_EQ(w.exitCode(), 1);
 }
 
-// An error that is not ours reaches the operator in our words, never with a
-// C++ library's type or text; ours stay as they are.
-TEST(OwnErrors, AnErrorNotOursIsPutInOurWords) {
-    const auto thrown = [](auto error) {
-        try {
-            throw error;
-        } catch (...) {
-            return tariffload::ownError(std::current_exception());
-        }
-    };
-    const baza::DbError ours = thrown(baza::DbError("Table 'baza.tarifi' doesn't exist", 1146));
-    EXPECT_STREQ(ours.what(), "Table 'baza.tarifi' doesn't exist");
-    EXPECT_EQ(ours.code(), 1146u);
-    const struct {
-        const char* what;
-        baza::DbError error;
-        const char* says;
-    } cases[] = {
-        {"memory running out", thrown(std::bad_alloc()),
-         "Not enough memory: the program cannot go on"},
-        {"a library's own exception",
-         thrown(std::ios_base::failure("basic_filebuf::underflow error reading the file")),
-         "Internal error of the program; nothing more is known of it"},
-        {"a range error", thrown(std::out_of_range("vector::_M_range_check: __n (which is 5)")),
-         "Internal error of the program; nothing more is known of it"},
-        {"not an exception at all", thrown(42),
-         "Internal error of the program; nothing more is known of it"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_STREQ(c.error.what(), c.says);
-        EXPECT_EQ(c.error.code(), 0u);
-    }
+// What is not ours reaches the operator through the error net in our words,
+// never as a C++ library's type or text: memory running out during the load,
+// in the box and on standard error, and the program ends with exit code 1.
+class WindowRunningOutOfMemory : public TariffWindow {
+  public:
+    using TariffWindow::TariffWindow;
+
+  private:
+    void disableDriver() override { throw std::bad_alloc(); }
+};
+
+TEST(Window, MemoryRunningOutIsSaidInOurWords) {
+    baza::test::AdminDb admin;
+    admin.loadPreRelease("baza");
+    admin.dropDatabase("baza1");
+    baza::test::CapturedReports reports;
+    WindowRunningOutOfMemory w(baza::test::scratchSettings(), smallData());
+    w.show();
+    testing::internal::CaptureStderr();
+    w.activateWindow();
+    waitUntil([&] { return !w.isVisible(); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reports.only(), "Not enough memory: the program cannot go on.");
+    EXPECT_EQ(err, baza::moduleFileName() + ": Not enough memory: the program cannot go on.\n");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exitCode(), 1);
 }
 
 // A click from code runs the click handler of a hidden button, and of a

@@ -1,4 +1,4 @@
-#include "components.h"
+#include "catalogue_objects.h"
 
 #include "catalogue.h"
 
@@ -6,7 +6,8 @@
 
 namespace dbupgrade {
 
-Components::Components(baza::Connection& mainConnection, baza::Connection& versionConnection)
+CatalogueObjects::CatalogueObjects(baza::Connection& mainConnection,
+                                   baza::Connection& versionConnection)
     : mainConnection_(mainConnection) {
     for (const Entry& e : catalogue()) {
         baza::Connection& on =
@@ -18,14 +19,14 @@ Components::Components(baza::Connection& mainConnection, baza::Connection& versi
     }
 }
 
-baza::Query& Components::query(std::string_view name) const {
+baza::Query& CatalogueObjects::query(std::string_view name) const {
     auto it = queries_.find(name);
     if (it == queries_.end())
         throw std::out_of_range("no query " + std::string(name));
     return *it->second;
 }
 
-baza::Statement& Components::statement(std::string_view name) const {
+baza::Statement& CatalogueObjects::statement(std::string_view name) const {
     auto it = statements_.find(name);
     if (it == statements_.end())
         throw std::out_of_range("no statement " + std::string(name));

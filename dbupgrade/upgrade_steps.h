@@ -4,7 +4,7 @@
 // database, the step and the component.
 #pragma once
 
-#include "components.h"
+#include "catalogue_objects.h"
 
 #include <string>
 #include <string_view>
@@ -39,9 +39,16 @@ struct Step {
 const std::vector<Step>& bazaPass();
 const std::vector<Step>& baza1Pass();
 
-// Whether the command's change is still missing, judged afresh by its probe;
-// always true for a command without a probe.
-bool isDue(Components& components, const Command& command);
+// Whether the command is due: always for a command without a probe; otherwise
+// when its probe, run afresh, finds no row, or fails because the table or
+// column it reads is not there ("no such table", "no such column"; the
+// statement then meets the server's own error). Any other error of the probe
+// leaves as a ComponentError naming it. The upgrade runs what this says is
+// due, and the check reports it as still to run.
+bool isDue(CatalogueObjects& objects, const Command& command);
+
+// Whether the server has the database `baza1`, as the probe Baza1Set sees it.
+bool serverHasBaza1(CatalogueObjects& objects);
 
 // What one database pass did.
 struct PassResult {
@@ -62,8 +69,8 @@ class SequenceObserver {
                                    std::string_view component) = 0;
     // It ended; `counted` statements of the check's report are done with it.
     virtual void statementEnded(const std::string& database, int position,
-                                std::string_view component, double seconds,
-                                unsigned long long rows, int counted) = 0;
+                                std::string_view component, double seconds, unsigned long long rows,
+                                int counted) = 0;
     // A step ended: `component` is its first, `ran` how many of its statements
     // ran (0 when every change was in place).
     virtual void stepEnded(const std::string& database, int position, std::string_view component,
@@ -74,11 +81,11 @@ class SequenceObserver {
 // the rewrite.
 inline constexpr int kFirmNameStatements = 3;
 
-class UpgradeSequence {
+class UpgradeSteps {
   public:
     // `release` is the text written into the version table.
-    UpgradeSequence(Components& components, std::string release,
-                    SequenceObserver* observer = nullptr);
+    UpgradeSteps(CatalogueObjects& objects, std::string release,
+                 SequenceObserver* observer = nullptr);
 
     // The passes in the order they ran.
     std::vector<PassResult> run();
@@ -89,7 +96,7 @@ class UpgradeSequence {
     static std::string_view firstComponent(const Step& step);
     void stampVersion();
 
-    Components& components_;
+    CatalogueObjects& objects_;
     std::string release_;
     SequenceObserver* observer_;
 };

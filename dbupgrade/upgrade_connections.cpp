@@ -1,11 +1,11 @@
-#include "upgrade_session.h"
+#include "upgrade_connections.h"
 
 namespace dbupgrade {
 
-UpgradeSession::UpgradeSession()
+UpgradeConnections::UpgradeConnections()
     : mainConnection_("MyConnection1", "baza", baza::SqlMode::Lenient),
       versionConnection_("MyConnection2", "test", baza::SqlMode::Lenient),
-      components_(mainConnection_, versionConnection_) {
+      objects_(mainConnection_, versionConnection_) {
     mainConnection_.setLockWaitTimeout(kLockWaitSeconds);
     versionConnection_.setLockWaitTimeout(kLockWaitSeconds);
     mainConnection_.connect();

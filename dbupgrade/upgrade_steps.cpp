@@ -1,4 +1,4 @@
-#include "upgrade_sequence.h"
+#include "upgrade_steps.h"
 
 #include "catalogue.h"
 #include "firm_names.h"
@@ -118,16 +118,28 @@ const std::vector<Step>& baza1Pass() {
     return steps;
 }
 
-bool isDue(Components& components, const Command& command) {
+bool isDue(CatalogueObjects& objects, const Command& command) {
     if (command.probe.empty())
         return true;
-    return inComponent(command.probe,
-                       [&] { return baza::isMissing(components.query(command.probe)); });
+    return inComponent(command.probe, [&] {
+        try {
+            return baza::isMissing(objects.query(command.probe));
+        } catch (const baza::DbError& error) {
+            if (error.code() == baza::server_error::kNoSuchTable ||
+                error.code() == baza::server_error::kNoSuchColumn)
+                return true;
+            throw;
+        }
+    });
 }
 
-UpgradeSequence::UpgradeSequence(Components& components, std::string release,
-                                 SequenceObserver* observer)
-    : components_(components), release_(std::move(release)), observer_(observer) {}
+bool serverHasBaza1(CatalogueObjects& objects) {
+    return !baza::isMissing(objects.query("Baza1Set"));
+}
+
+UpgradeSteps::UpgradeSteps(CatalogueObjects& objects, std::string release,
+                           SequenceObserver* observer)
+    : objects_(objects), release_(std::move(release)), observer_(observer) {}
 
 namespace {
 
@@ -137,16 +149,16 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
-std::vector<PassResult> UpgradeSequence::run() {
+std::vector<PassResult> UpgradeSteps::run() {
     std::vector<PassResult> results;
     results.push_back(runPass(bazaPass()));
-    const std::string database = components_.mainConnection().database();
-    const bool hasBaza1 = betweenSteps(
-        database, "Baza1Set", [&] { return !baza::isMissing(components_.query("Baza1Set")); });
+    const std::string database = objects_.mainConnection().database();
+    const bool hasBaza1 =
+        betweenSteps(database, "Baza1Set", [&] { return serverHasBaza1(objects_); });
     if (hasBaza1) {
         betweenSteps("baza1", "MyConnection1", [&] {
-            components_.mainConnection().switchDatabase("baza1");
-            components_.mainConnection().connect();
+            objects_.mainConnection().switchDatabase("baza1");
+            objects_.mainConnection().connect();
         });
         results.push_back(runPass(baza1Pass()));
     }
@@ -154,8 +166,8 @@ std::vector<PassResult> UpgradeSequence::run() {
     return results;
 }
 
-PassResult UpgradeSequence::runPass(const std::vector<Step>& steps) {
-    PassResult result{components_.mainConnection().database()};
+PassResult UpgradeSteps::runPass(const std::vector<Step>& steps) {
+    PassResult result{objects_.mainConnection().database()};
     for (const Step& step : steps) {
         try {
             const auto start = std::chrono::steady_clock::now();
@@ -175,7 +187,7 @@ PassResult UpgradeSequence::runPass(const std::vector<Step>& steps) {
 }
 
 // The name a step's failure is reported under when no component was named.
-std::string_view UpgradeSequence::firstComponent(const Step& step) {
+std::string_view UpgradeSteps::firstComponent(const Step& step) {
     switch (step.action) {
     case Action::OpenVersion:
         return "ver";
@@ -187,7 +199,7 @@ std::string_view UpgradeSequence::firstComponent(const Step& step) {
     return step.commands.empty() ? std::string_view() : step.commands.front().statement;
 }
 
-void UpgradeSequence::runStep(const Step& step, PassResult& result) {
+void UpgradeSteps::runStep(const Step& step, PassResult& result) {
     const std::string& database = result.database;
     // Tells the observer around one statement of the step.
     auto observed = [&](std::string_view component, int counted, auto&& run) {
@@ -196,32 +208,32 @@ void UpgradeSequence::runStep(const Step& step, PassResult& result) {
         const auto start = std::chrono::steady_clock::now();
         const unsigned long long rows = run();
         if (observer_)
-            observer_->statementEnded(database, step.position, component, secondsSince(start),
-                                      rows, counted);
+            observer_->statementEnded(database, step.position, component, secondsSince(start), rows,
+                                      counted);
     };
     switch (step.action) {
     case Action::OpenVersion:
         observed("ver", 1, [&] {
-            inComponent("ver", [&] { components_.query("ver").open(); });
-            return static_cast<unsigned long long>(components_.query("ver").rowCount());
+            inComponent("ver", [&] { objects_.query("ver").open(); });
+            return static_cast<unsigned long long>(objects_.query("ver").rowCount());
         });
         break;
     case Action::FirmNames:
         observed("qStranski", kFirmNameStatements, [&] {
-            normaliseFirmNames(FirmNameComponents::of(components_));
-            return static_cast<unsigned long long>(components_.query("qStranski").rowCount());
+            normaliseFirmNames(FirmNameComponents::of(objects_));
+            return static_cast<unsigned long long>(objects_.query("qStranski").rowCount());
         });
         break;
     case Action::Run:
         // Each statement is judged right before it runs, so that a step cut
         // off half-way by an earlier run is finished by this one.
         for (const Command& command : step.commands) {
-            if (!isDue(components_, command)) {
+            if (!isDue(objects_, command)) {
                 ++result.alreadyInPlace;
                 continue;
             }
             observed(command.statement, 1, [&] {
-                baza::Statement& statement = components_.statement(command.statement);
+                baza::Statement& statement = objects_.statement(command.statement);
                 inComponent(command.statement, [&] { statement.execute(); });
                 return statement.affectedRows();
             });
@@ -233,8 +245,8 @@ void UpgradeSequence::runStep(const Step& step, PassResult& result) {
 
 // The first row the version query returned takes the release; an empty table
 // gets a new row. The old value is never read.
-void UpgradeSequence::stampVersion() {
-    baza::Query& ver = components_.query("ver");
+void UpgradeSteps::stampVersion() {
+    baza::Query& ver = objects_.query("ver");
     if (ver.rowCount() == 0) {
         ver.append();
     } else {

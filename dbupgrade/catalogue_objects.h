@@ -1,5 +1,5 @@
-// The upgrade window's non-visual components: one query or statement object per
-// catalogue entry, on the connection the entry names.
+// The catalogue's objects: one query or statement object per catalogue entry,
+// on the connection the entry names (the upgrade window's non-visual components).
 #pragma once
 
 #include <baza_data/connection.h>
@@ -14,11 +14,11 @@
 
 namespace dbupgrade {
 
-class Components {
+class CatalogueObjects {
   public:
     // `mainConnection` (MyConnection1) works on `baza`, later `baza1`;
     // `versionConnection` (MyConnection2) on `test`.
-    Components(baza::Connection& mainConnection, baza::Connection& versionConnection);
+    CatalogueObjects(baza::Connection& mainConnection, baza::Connection& versionConnection);
 
     baza::Connection& mainConnection() const { return mainConnection_; }
 

@@ -2,8 +2,13 @@
 #include "database_dump.h"
 #include "installation.h"
 
+#include <baza_data/query.h>
+#include <step_error.h>
+#include <upgrade_check.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,7 +24,7 @@ namespace {
 
 const std::string kRelease = "19.11.04";
 
-class UpgradeSequenceTest : public ::testing::Test {
+class UpgradeStepsTest : public ::testing::Test {
   protected:
     void TearDown() override { dbupgrade::test::dropInstallation(admin); }
 
@@ -198,7 +203,7 @@ void expectReleaseData(AdminDb& admin, const std::string& db) {
               dbupgrade::test::normalisedFirmNames());
 }
 
-TEST_F(UpgradeSequenceTest, FullUpgradeOfBazaAndBaza1) {
+TEST_F(UpgradeStepsTest, FullUpgradeOfBazaAndBaza1) {
     dbupgrade::test::loadInstallation(admin);
     ASSERT_EQ(upgrade(), std::nullopt);
     for (const char* db : {"baza", "baza1"}) {
@@ -209,7 +214,7 @@ TEST_F(UpgradeSequenceTest, FullUpgradeOfBazaAndBaza1) {
     EXPECT_EQ(versions(), (Rows{{kRelease}}));
 }
 
-TEST_F(UpgradeSequenceTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
+TEST_F(UpgradeStepsTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
     dbupgrade::test::loadInstallation(admin, Baza1::None);
     ASSERT_EQ(upgrade(), std::nullopt);
     const std::string p1 = "Конфекција Јака ДООЕЛ", p2 = "Шивара Ѓорѓи ДОО";
@@ -231,7 +236,7 @@ TEST_F(UpgradeSequenceTest, ViewGivesOneRowPerInvoiceDateAndProducer) {
         EXPECT_LE(std::stoi(*rows[i - 1][0]), std::stoi(*rows[i][0])) << "ordered by br";
 }
 
-TEST_F(UpgradeSequenceTest, SecondRunChangesNothingButNorma) {
+TEST_F(UpgradeStepsTest, SecondRunChangesNothingButNorma) {
     dbupgrade::test::loadInstallation(admin);
     ASSERT_EQ(upgrade(), std::nullopt);
     for (const char* db : {"baza", "baza1"})
@@ -255,7 +260,7 @@ TEST_F(UpgradeSequenceTest, SecondRunChangesNothingButNorma) {
 }
 
 // A `baza1` cut off inside two steps ends exactly as a `baza1` upgraded in one go.
-TEST_F(UpgradeSequenceTest, CutOffBaza1EndsAsAFreshUpgrade) {
+TEST_F(UpgradeStepsTest, CutOffBaza1EndsAsAFreshUpgrade) {
     dbupgrade::test::loadInstallation(admin, Baza1::PreRelease);
     ASSERT_EQ(upgrade(), std::nullopt);
     const auto fresh = dbupgrade::test::dumpInstallation(admin);
@@ -270,7 +275,7 @@ TEST_F(UpgradeSequenceTest, CutOffBaza1EndsAsAFreshUpgrade) {
     expectReleaseData(admin, "baza1");
 }
 
-TEST_F(UpgradeSequenceTest, WithoutBaza1OnlyBazaIsUpgraded) {
+TEST_F(UpgradeStepsTest, WithoutBaza1OnlyBazaIsUpgraded) {
     dbupgrade::test::loadInstallation(admin, Baza1::None);
     ASSERT_EQ(upgrade(), std::nullopt);
     expectReleaseSchema(admin, "baza");
@@ -283,7 +288,7 @@ TEST_F(UpgradeSequenceTest, WithoutBaza1OnlyBazaIsUpgraded) {
 // Each guard looks at its own database: what one already has does not stop
 // the other from getting it. Within a step each statement is judged by its own
 // probe: a first change already made is skipped, the others still run.
-TEST_F(UpgradeSequenceTest, GuardsAreJudgedPerDatabaseAndPerStatement) {
+TEST_F(UpgradeStepsTest, GuardsAreJudgedPerDatabaseAndPerStatement) {
     dbupgrade::test::loadInstallation(admin, Baza1::PreRelease);
     admin.exec("ALTER TABLE baza1.korisnik ADD COLUMN upravitel varchar(50) NOT NULL DEFAULT '-'");
     admin.exec("USE baza1");
@@ -330,7 +335,7 @@ struct VersionCase {
     Rows after;
 };
 
-TEST_F(UpgradeSequenceTest, StampWritesTheFirstRowOrInsertsOne) {
+TEST_F(UpgradeStepsTest, StampWritesTheFirstRowOrInsertsOne) {
     const std::vector<VersionCase> cases = {
         {"one row", {"19.10.01"}, {{kRelease}}},
         {"empty", {}, {{kRelease}}},
@@ -355,7 +360,7 @@ TEST_F(UpgradeSequenceTest, StampWritesTheFirstRowOrInsertsOne) {
 
 // Reference rows that a database already has are left as they are, each
 // database judged by its own tables; the test office 5555 goes on every run.
-TEST_F(UpgradeSequenceTest, ReferenceRowsAlreadyPresentAreKept) {
+TEST_F(UpgradeStepsTest, ReferenceRowsAlreadyPresentAreKept) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("INSERT INTO baza.ci (sifra, ispostava) VALUES (1014, 'ЦИ СКОПЈЕ 4 (стара)')");
     admin.exec("INSERT INTO baza.zemja (zemja, Drzava, pref) VALUES ('RS', 'Р. Србија', 'XS')");
@@ -383,7 +388,7 @@ TEST_F(UpgradeSequenceTest, ReferenceRowsAlreadyPresentAreKept) {
 
 // A column probe finds nothing when the whole table is missing; the addition
 // it guards then runs and fails with the server's message, ending the run.
-TEST_F(UpgradeSequenceTest, GuardedAdditionOnMissingTableFails) {
+TEST_F(UpgradeStepsTest, GuardedAdditionOnMissingTableFails) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("DROP TABLE baza.kurs");
     EXPECT_EQ(upgrade(), std::string("baza, step 13 (AlterNOK): Table 'baza.kurs' doesn't exist."));
@@ -400,7 +405,7 @@ struct StopCase {
 };
 
 // Without a version table the run stops right after emptying `Norma`.
-TEST_F(UpgradeSequenceTest, MissingVersionTableStopsAfterNormaWasEmptied) {
+TEST_F(UpgradeStepsTest, MissingVersionTableStopsAfterNormaWasEmptied) {
     const std::vector<StopCase> cases = {
         {"no database test", "DROP DATABASE test", "baza, step 2 (ver): Unknown database 'test'"},
         {"no table ver", "DROP TABLE test.ver",
@@ -419,7 +424,7 @@ TEST_F(UpgradeSequenceTest, MissingVersionTableStopsAfterNormaWasEmptied) {
 }
 
 // A failing statement ends the run there: what ran before stays, nothing after runs.
-TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
+TEST_F(UpgradeStepsTest, FailingStepStopsEverythingAfterIt) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
     EXPECT_EQ(upgrade(),
@@ -435,7 +440,7 @@ TEST_F(UpgradeSequenceTest, FailingStepStopsEverythingAfterIt) {
 }
 
 // A failure in the second pass leaves `baza` done, `baza1` partly done, no stamp.
-TEST_F(UpgradeSequenceTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
+TEST_F(UpgradeStepsTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
     dbupgrade::test::loadInstallation(admin);
     admin.exec("DROP TABLE baza1.ima7l");
     EXPECT_EQ(upgrade(),
@@ -450,6 +455,104 @@ TEST_F(UpgradeSequenceTest, FailureInBaza1PassLeavesBazaUpgradedAndNoStamp) {
               Value("varchar(100)"));
     EXPECT_FALSE(hasTable("baza1", "fakturiuslugi"));
     EXPECT_EQ(versions(), (Rows{{"19.10.01"}}));
+}
+
+// The main connection and the catalogue's objects on it, as a run has them.
+struct Objects {
+    baza::Connection main{"MyConnection1", "baza", baza::SqlMode::Lenient,
+                          baza::test::scratchSettings()};
+    baza::Connection version{"MyConnection2", "test", baza::SqlMode::Lenient,
+                             baza::test::scratchSettings()};
+    dbupgrade::CatalogueObjects objects{main, version};
+
+    Objects() { main.connect(); }
+    // The database the server says the main connection is on.
+    Value serverDatabase() {
+        baza::Query current(main, "current", {"SELECT DATABASE() AS db"});
+        current.open();
+        current.first();
+        return current.field("db");
+    }
+};
+
+// The statements the sequence starts, in order.
+struct StartedStatements : dbupgrade::SequenceObserver {
+    std::vector<std::string> started;
+    void statementStarting(const std::string& database, int position,
+                           std::string_view component) override {
+        started.push_back(database + " " + std::to_string(position) + " " + std::string(component));
+    }
+    void statementEnded(const std::string&, int, std::string_view, double, unsigned long long,
+                        int) override {}
+    void stepEnded(const std::string&, int, std::string_view, double, int) override {}
+};
+
+// Whether a statement is due is one judgement for the check and the run: a
+// probe that reads a table that is not there finds its change missing, so
+// the run goes on to exactly the statements the check listed, and the
+// statement then fails with the server's message.
+TEST_F(UpgradeStepsTest, CheckAndRunAgreeOnAProbeOfAMissingTable) {
+    dbupgrade::test::loadInstallation(admin);
+    admin.exec("DROP TABLE baza.ci");
+    Objects o;
+    const dbupgrade::CheckReport report = dbupgrade::checkUpgrade(o.objects);
+    std::vector<std::string> listed;
+    for (const dbupgrade::StepReport& step : report.steps)
+        if (step.database == "baza" && step.position <= 6)
+            for (const std::string& statement : step.statements)
+                listed.push_back("baza " + std::to_string(step.position) + " " + statement);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.back(), "baza 6 ci");
+    EXPECT_EQ(report.steps.at(5).state, dbupgrade::StepState::Pending);
+
+    StartedStatements observer;
+    try {
+        dbupgrade::UpgradeSteps(o.objects, kRelease, &observer).run();
+        ADD_FAILURE() << "the run went through without `baza`.`ci`";
+    } catch (const dbupgrade::StepError& error) {
+        EXPECT_EQ(std::string(error.what()), "baza, step 6 (ci): Table 'baza.ci' doesn't exist.");
+        EXPECT_EQ(error.code(), baza::server_error::kNoSuchTable);
+    }
+    EXPECT_EQ(observer.started, listed);
+    EXPECT_EQ(versions(), (Rows{{"19.10.01"}}));
+}
+
+// The check switches to `baza1` for the probes that read the current
+// database, and puts the main connection back on `baza`, also when a probe
+// of the `baza1` pass ends it with an error.
+TEST_F(UpgradeStepsTest, CheckLeavesTheMainConnectionWhereItFoundIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> setup;
+        unsigned error; // 0: the check goes through
+    };
+    const std::vector<Case> cases = {
+        {"the check goes through", {}, 0},
+        // A view whose table is gone: the probe ci1014 fails with neither
+        // "no such table" nor "no such column" in the `baza1` pass.
+        {"a probe of baza1 fails",
+         {"DROP TABLE baza1.ci", "CREATE TABLE baza1.ci_gone (sifra int)",
+          "CREATE VIEW baza1.ci AS SELECT sifra FROM baza1.ci_gone", "DROP TABLE baza1.ci_gone"},
+         1356},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbupgrade::test::loadInstallation(admin);
+        for (const std::string& statement : c.setup)
+            admin.exec(statement);
+        Objects o;
+        try {
+            const dbupgrade::CheckReport report = dbupgrade::checkUpgrade(o.objects);
+            EXPECT_EQ(c.error, 0u);
+            EXPECT_TRUE(std::any_of(report.steps.begin(), report.steps.end(),
+                                    [](const auto& step) { return step.database == "baza1"; }));
+        } catch (const baza::DbError& error) {
+            EXPECT_EQ(error.code(), c.error) << error.what();
+        }
+        EXPECT_EQ(o.main.database(), "baza");
+        EXPECT_EQ(o.serverDatabase(), Value("baza"));
+        EXPECT_FALSE(o.objects.query("ver").isOpen()) << "the upgrade reads `ver` afresh";
+    }
 }
 
 } // namespace
