@@ -316,6 +316,18 @@
         <source>The server asked for the sign-in plugin &apos;%1&apos;, which sends the password as it stands; nothing was sent. The programs use it only over an encrypted connection and only when the settings file asks for it (enable-cleartext-plugin, with ssl, ssl-ca and ssl-verify-server-cert). A server that asks for it otherwise may be an impostor listening on its port.</source>
         <translation>Серверот го побара приклучокот за најава &apos;%1&apos;, кој ја испраќа лозинката таква каква што е; ништо не е испратено. Програмите го користат само преку шифрирана врска и само кога датотеката со поставки го бара (enable-cleartext-plugin, со ssl, ssl-ca и ssl-verify-server-cert). Сервер што го бара поинаку може да е измамник што слуша на неговата порта.</translation>
     </message>
+    <message>
+        <source>The file &apos;%1&apos; that %2 in the settings file &apos;%3&apos; names %4; whoever may change it chooses the authority or certificate that the connection relies on. Make it and every folder above it writable by its owner alone (chmod go-w), owned by root or by the user who runs the programs, and start again.</source>
+        <translation>Датотеката &apos;%1&apos;, која ја наведува %2 во датотеката со поставки &apos;%3&apos;, %4; кој може да ја менува, го избира авторитетот или сертификатот на кој се потпира врската. Нека во неа и во секоја папка над неа запишува само сопственикот (chmod go-w), а сопственик нека е root или корисникот што ги извршува програмите, па стартувајте повторно.</translation>
+    </message>
+    <message>
+        <source>The file &apos;%1&apos; that %2 in the settings file &apos;%3&apos; names may be written by anyone (%4 may change it); whoever may change it chooses the authority or certificate that the connection relies on. Remove that write right (the file&apos;s Properties, Security) and start again.</source>
+        <translation>Во датотеката &apos;%1&apos;, која ја наведува %2 во датотеката со поставки &apos;%3&apos;, може да запишува секој (може да ја менува %4); кој може да ја менува, го избира авторитетот или сертификатот на кој се потпира врската. Одземете го тоа право на запишување (Properties, Security на датотеката) и стартувајте повторно.</translation>
+    </message>
+    <message>
+        <source>The file &apos;%1&apos; that %2 in the settings file &apos;%3&apos; names is in the folder &apos;%4&apos;, where %5 may add or remove files; whoever may do so chooses the authority or certificate that the connection relies on. Remove that right (the folder&apos;s Properties, Security) and start again.</source>
+        <translation>Датотеката &apos;%1&apos;, која ја наведува %2 во датотеката со поставки &apos;%3&apos;, е во папката &apos;%4&apos;, во која %5 може да додава или брише датотеки; кој може тоа, го избира авторитетот или сертификатот на кој се потпира врската. Одземете го тоа право (Properties, Security на папката) и стартувајте повторно.</translation>
+    </message>
 </context>
 <context>
     <name>baza::CommandLine</name>

@@ -29,6 +29,12 @@ Connection::~Connection() {
 namespace {
 
 const size_t kNonBlockingStack = 256 * 1024;
+#ifdef _WIN32
+// Connector/C for Windows is built with Schannel as its TLS library.
+constexpr bool kSchannel = true;
+#else
+constexpr bool kSchannel = false;
+#endif
 
 bool isLostConnection(unsigned code) {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST ||
@@ -92,8 +98,14 @@ void Connection::connect() {
     // Every call that talks to the server goes through the non-blocking API
     // (nonblocking_call.h), so that a program's waiter decides how to wait.
     // A larger stack than the default for the calls' own context: TLS and the
-    // authentication plugins run on it.
-    mysql_options(m, MYSQL_OPT_NONBLOCK, &kNonBlockingStack);
+    // authentication plugins run on it. Not so for TLS on Windows: with
+    // Schannel, Connector/C's non-blocking calls read and write the socket
+    // past the encryption once the handshake is done, and the server drops
+    // the connection. There every call is the blocking one, run aside by the
+    // waiter so that the windows still answer; the timeouts of the settings
+    // file bound it as they bound the waits.
+    if (!(kSchannel && fileOptions.tls))
+        mysql_options(m, MYSQL_OPT_NONBLOCK, &kNonBlockingStack);
     forgetRefusedSignIn();
     if (!detail::realConnect(m, database_.c_str(), CLIENT_FOUND_ROWS)) {
         const unsigned code = mysql_errno(m);

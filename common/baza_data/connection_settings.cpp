@@ -74,6 +74,36 @@ const std::vector<std::string> kWatchedKeys = {
     "ssl",        "skip-ssl",     "enable-cleartext-plugin", "ssl-verify-server-cert",
 };
 
+// The keys that ask Connector/C for TLS with a value (a file, a cipher, a
+// fingerprint), and those that do as a switch.
+const std::vector<std::string> kTlsValueKeys = {
+    "ssl-ca",     "ssl-capath",  "ssl-cert",    "ssl-key", "ssl-cipher", "ssl-crl",  "ssl-crlpath",
+    "ssl-fp",     "ssl-fp-list", "ssl-fplist",  "tls-ca",  "tls-capath", "tls-cert", "tls-key",
+    "tls-cipher", "tls-crl",     "tls-crlpath", "tls-fp",  "tls-fplist"};
+const std::vector<std::string> kTlsSwitchKeys = {"ssl-enforce", "tls-enforce", "tls-verify-peer"};
+// The files among them: whoever may change the authority's file chooses the
+// server the programs trust; the client's certificate and key, whom they
+// show themselves as.
+const std::vector<std::string> kTlsFileKeys = {"ssl-ca", "ssl-cert", "ssl-key", "ssl-crl",
+                                               "tls-ca", "tls-cert", "tls-key", "tls-crl"};
+
+const std::vector<std::string>& scannedKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all = kWatchedKeys;
+        all.insert(all.end(), kTlsValueKeys.begin(), kTlsValueKeys.end());
+        all.insert(all.end(), kTlsSwitchKeys.begin(), kTlsSwitchKeys.end());
+        return all;
+    }();
+    return keys;
+}
+
+bool isOneOf(const std::string& key, const std::vector<std::string>& keys) {
+    for (const std::string& k : keys)
+        if (k == key)
+            return true;
+    return false;
+}
+
 // Connector/C stops following includes this deep.
 constexpr int kIncludeDepth = 64;
 
@@ -147,7 +177,7 @@ class FileWalk {
             if (seen == key)
                 return;
         seen_.push_back(key);
-        for (const OptionFileEntry& e : scanOptionFile(readWhole(path), group_, kWatchedKeys)) {
+        for (const OptionFileEntry& e : scanOptionFile(readWhole(path), group_, scannedKeys())) {
             if (e.kind == OptionFileEntry::IncludeFile) {
                 if (!e.value.empty())
                     file(e.value, path, depth + 1);
@@ -165,8 +195,26 @@ class FileWalk {
     // The last ssl-verify-server-cert turned it off.
     bool sawVerifyOff() const { return verifyOff_; }
 
+    // The last value of a TLS key, as Connector/C takes it, and the file it
+    // came from.
+    struct TlsSetting {
+        std::string key, value, file;
+        bool on = false;
+    };
+    const std::vector<TlsSetting>& tlsSettings() const { return tls_; }
+
   private:
     bool verifyOff_ = false;
+    std::vector<TlsSetting> tls_;
+
+    void tlsSetting(const OptionFileEntry& e, const std::string& path, bool on) {
+        for (TlsSetting& t : tls_)
+            if (t.key == e.key) {
+                t = {e.key, e.value, path, on};
+                return;
+            }
+        tls_.push_back({e.key, e.value, path, on});
+    }
     [[noreturn]] static void refuseSetting(const std::string& path, const OptionFileEntry& e,
                                            const OwnText& why) {
         throw DbError(
@@ -178,7 +226,11 @@ class FileWalk {
     }
 
     void setting(const OptionFileEntry& e, const std::string& path) {
-        if (e.key == "ssl") {
+        if (isOneOf(e.key, kTlsValueKeys)) {
+            tlsSetting(e, path, e.hasValue && !e.value.empty());
+        } else if (isOneOf(e.key, kTlsSwitchKeys)) {
+            tlsSetting(e, path, switchValue(e));
+        } else if (e.key == "ssl") {
             options.ssl = switchValue(e);
         } else if (e.key == "skip-ssl") {
             options.ssl = !switchValue(e);
@@ -248,7 +300,14 @@ FileOptions ConnectionSettings::checkFiles() const {
                                         "go unencrypted to a server without TLS. Remove "
                                         "ssl-verify-server-cert=0 and give the server's "
                                         "authority in ssl-ca."));
-    return walk.options;
+    FileOptions options = walk.options;
+    options.tls = options.ssl || options.verifyServer;
+    for (const auto& t : walk.tlsSettings()) {
+        options.tls = options.tls || t.on;
+        if (t.on && isOneOf(t.key, kTlsFileKeys))
+            refuseWorldWritableOptionFile(t.value, t.file, t.key);
+    }
+    return options;
 }
 
 ConnectionSettings ConnectionSettings::fromEnvironment() {

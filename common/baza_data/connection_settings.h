@@ -16,6 +16,9 @@ struct FileOptions {
     // ssl-verify-server-cert: Connector/C ignores the key written without a
     // value, as the mysql client's users write it.
     bool verifyServer = false;
+    // Some key asks Connector/C for TLS (ssl, ssl-ca, ssl-cert, ...): the
+    // connection is encrypted whenever the server offers TLS.
+    bool tls = false;
 };
 
 struct ConnectionSettings {
@@ -44,8 +47,11 @@ void requireReadableOptionFile(const std::string& path);
 // Raises DbError naming `path` (and the file that includes it) when others
 // than root and the running user may change it or a folder on its way, or,
 // where it is missing, make it: whoever can write it chooses the server, the
-// account and the sign-in plugins the programs use.
-void refuseWorldWritableOptionFile(const std::string& path, const std::string& includedBy = {});
+// account and the sign-in plugins the programs use. With `key` (ssl-ca and
+// the like), `path` is the file that this key in the settings file
+// `includedBy` names, and the refusal says so.
+void refuseWorldWritableOptionFile(const std::string& path, const std::string& includedBy = {},
+                                   const std::string& key = {});
 // The files Connector/C reads for "!includedir folder", in its order.
 std::vector<std::string> optionFilesOfFolder(const std::string& folder);
 // The folder of the sign-in plugins that ship with the programs (Debian's

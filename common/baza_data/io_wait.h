@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace baza {
 
@@ -19,6 +20,12 @@ class IoWaiter {
     // or, when `events` has Timeout, until `timeoutMs` has passed. Returns the
     // bits of what happened: the ready ones, or Timeout.
     virtual int wait(std::intptr_t socket, int events, unsigned timeoutMs) = 0;
+    // Runs `call`, one blocking call of the client, to its end. For a
+    // connection that cannot use the non-blocking calls (TLS through Windows'
+    // Schannel, which Connector/C's non-blocking calls bypass). The poll
+    // waiter runs it in place; a waiter of windows runs it on a thread of its
+    // own while the windows answer. `call` touches nothing but the client.
+    virtual void runAside(const std::function<void()>& call) { call(); }
 };
 
 // The waiter in use: the one installed, else the poll() one.

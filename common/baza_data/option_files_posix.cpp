@@ -62,7 +62,18 @@ bool empty(const OwnText& text) {
 }
 
 [[noreturn]] void refuse(const std::string& path, const std::string& includedBy,
-                         const OwnText& why) {
+                         const std::string& key, const OwnText& why) {
+    if (!key.empty())
+        throw DbError(translate("baza", "The file '%1' that %2 in the settings file '%3' names "
+                                        "%4; whoever may change it chooses the authority or "
+                                        "certificate that the connection relies on. Make it "
+                                        "and every folder above it writable by its owner alone "
+                                        "(chmod go-w), owned by root or by the user who runs "
+                                        "the programs, and start again.")
+                          .arg(path)
+                          .arg(key)
+                          .arg(includedBy)
+                          .arg(why));
     const OwnText from =
         includedBy.empty() ? OwnText() : translate("baza", " (included by '%1')").arg(includedBy);
     throw DbError(translate("baza", "The settings file '%1'%2 %3, so its server, account and "
@@ -77,7 +88,8 @@ bool empty(const OwnText& text) {
 
 } // namespace
 
-void refuseWorldWritableOptionFile(const std::string& path, const std::string& includedBy) {
+void refuseWorldWritableOptionFile(const std::string& path, const std::string& includedBy,
+                                   const std::string& key) {
     std::string start = path;
     if (start.empty() || start[0] != '/') {
         // Connector/C opens a relative path from the current folder.
@@ -110,7 +122,7 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
     if (::lstat("/", &folderInfo) != 0)
         return;
     if (const OwnText who = othersWhoMayWrite(folderInfo); !empty(who))
-        refuse(path, includedBy,
+        refuse(path, includedBy, key,
                translate("baza", "lies in the folder '%1' that others may change (%2)")
                    .arg("/")
                    .arg(who));
@@ -132,7 +144,7 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
         if (::lstat(entry.c_str(), &info) != 0) {
             // Missing: whoever may write the folder may make it.
             if (!empty(folderWho))
-                refuse(path, includedBy,
+                refuse(path, includedBy, key,
                        translate("baza", "is missing, and the folder '%1' where it would be "
                                          "made may be changed by others (%2)")
                            .arg(folder)
@@ -144,7 +156,7 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
         const bool ownerReason = !trustedOwner(folderInfo.st_uid);
         if (!empty(folderWho) &&
             (ownerReason || !(folderInfo.st_mode & S_ISVTX) || !trustedOwner(info.st_uid)))
-            refuse(path, includedBy,
+            refuse(path, includedBy, key,
                    translate("baza", "lies in the folder '%1' that others may change (%2)")
                        .arg(folder)
                        .arg(folderWho));
@@ -176,7 +188,7 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
         if (!S_ISREG(info.st_mode))
             return;
         if (const OwnText who = othersWhoMayWrite(info); !empty(who)) {
-            if (info.st_mode & S_IWOTH)
+            if ((info.st_mode & S_IWOTH) && key.empty())
                 throw DbError(
                     translate("baza", "The settings file '%1' may be written by anyone (mode "
                                       "%2)%3, so its server, account and sign-in plugins cannot "
@@ -188,7 +200,8 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
                         .arg(includedBy.empty()
                                  ? OwnText()
                                  : translate("baza", ", included by '%1'").arg(includedBy)));
-            refuse(path, includedBy, translate("baza", "may be changed by others (%1)").arg(who));
+            refuse(path, includedBy, key,
+                   translate("baza", "may be changed by others (%1)").arg(who));
         }
         return;
     }

@@ -131,7 +131,8 @@ std::string fullPath(const std::string& path) {
 
 } // namespace
 
-void refuseWorldWritableOptionFile(const std::string& path, const std::string& includedBy) {
+void refuseWorldWritableOptionFile(const std::string& path, const std::string& includedBy,
+                                   const std::string& key) {
     const OwnText from =
         includedBy.empty() ? OwnText() : translate("baza", ", included by '%1'").arg(includedBy);
     const std::string full = fullPath(path);
@@ -140,7 +141,18 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return;
     if (exists) {
-        if (const std::string who = anyoneWhoMayWriteFile(full); !who.empty())
+        if (const std::string who = anyoneWhoMayWriteFile(full); !who.empty() && !key.empty())
+            throw DbError(translate("baza", "The file '%1' that %2 in the settings file '%3' "
+                                            "names may be written by anyone (%4 may change it); "
+                                            "whoever may change it chooses the authority or "
+                                            "certificate that the connection relies on. Remove "
+                                            "that write right (the file's Properties, Security) "
+                                            "and start again.")
+                              .arg(shownPath(pathFromUtf8(path)))
+                              .arg(key)
+                              .arg(includedBy)
+                              .arg(who));
+        else if (!who.empty())
             throw DbError(translate("baza", "The settings file '%1' may be written by anyone (%2 "
                                             "may change it)%3, so its server and account cannot "
                                             "be trusted. Remove that write right (the file's "
@@ -161,7 +173,19 @@ void refuseWorldWritableOptionFile(const std::string& path, const std::string& i
         const DWORD kind = GetFileAttributesW(pathFromUtf8(shown).c_str());
         if (kind == INVALID_FILE_ATTRIBUTES || !(kind & FILE_ATTRIBUTE_DIRECTORY))
             continue;
-        if (const std::string who = anyoneWhoMayChangeFolder(shown); !who.empty())
+        if (const std::string who = anyoneWhoMayChangeFolder(shown); !who.empty() && !key.empty())
+            throw DbError(translate("baza", "The file '%1' that %2 in the settings file '%3' "
+                                            "names is in the folder '%4', where %5 may add or "
+                                            "remove files; whoever may do so chooses the "
+                                            "authority or certificate that the connection relies "
+                                            "on. Remove that right (the folder's Properties, "
+                                            "Security) and start again.")
+                              .arg(shownPath(pathFromUtf8(path)))
+                              .arg(key)
+                              .arg(includedBy)
+                              .arg(shown)
+                              .arg(who));
+        else if (!who.empty())
             throw DbError(translate("baza", "The settings file '%1'%2 is in the folder '%3', "
                                             "where %4 may add or remove files, so its server and "
                                             "account cannot be trusted. Remove that right (the "

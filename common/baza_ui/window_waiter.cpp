@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <thread>
 
 namespace baza {
 
@@ -147,6 +148,23 @@ int WindowWaiter::wait(std::intptr_t socket, int events, unsigned timeoutMs) {
     --waiting_;
     sinceEvents_.start();
     return happened;
+}
+
+void WindowWaiter::runAside(const std::function<void()>& call) {
+    QEventLoop loop;
+    // The loop quits on the event the call's thread posts when it is done;
+    // one posted before the loop runs waits in the queue for it.
+    std::thread worker([&] {
+        call();
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    ++waiting_;
+    ++loopsRun_;
+    loop.exec();
+    --waiting_;
+    worker.join();
+    sinceEvents_.start();
 }
 
 void WindowWaiter::discardQueuedInput() {

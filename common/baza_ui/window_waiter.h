@@ -24,6 +24,9 @@ class WindowWaiter : public QObject, public IoWaiter {
     ~WindowWaiter() override;
 
     int wait(std::intptr_t socket, int events, unsigned timeoutMs) override;
+    // The call on a thread of its own, the windows answering meanwhile as in
+    // a wait.
+    void runAside(const std::function<void()>& call) override;
 
     // Whether a wait is running, and how many waits ran its event loop.
     bool isWaiting() const { return waiting_ > 0; }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -228,6 +229,60 @@ TEST_F(OptionFileChecks, PluginSettingsPointingOutsideOurPluginsAreRefused) {
         }
         EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         EXPECT_EQ(error.rfind("The settings file '", 0), 0u) << error;
+    }
+}
+
+// The authority's file decides which server the programs trust, and the
+// client's certificate and key whom they show themselves as: checked for the
+// rights of others as the settings files are, and refused naming the file,
+// the key and the settings file that names it.
+TEST_F(OptionFileChecks, TlsFilesThatOthersMayChangeAreRefused) {
+    constexpr fs::perms kOwn = fs::perms::owner_read | fs::perms::owner_write;
+    constexpr fs::perms kAnyone = kOwn | fs::perms::others_write;
+    constexpr fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::others_all;
+    struct Case {
+        const char* name;
+        std::string key;
+        fs::perms fileMode;
+        bool inOpenFolder;   // in a folder anyone may change, without the sticky bit
+        std::string refusal; // a part of the refusal; empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"an authority's file anyone may write", "ssl-ca", kAnyone, false, "anyone may write it"},
+        {"an authority's file in a folder anyone may change", "ssl-ca", kOwn, true,
+         "that others may change"},
+        {"a client certificate anyone may write", "ssl-cert", kAnyone, false,
+         "anyone may write it"},
+        {"a client key in a folder anyone may change", "ssl-key", kOwn, true,
+         "that others may change"},
+        {"the list of revoked certificates", "ssl-crl", kAnyone, false, "anyone may write it"},
+        {"written with tls- and an underscore", "tls_ca", kAnyone, false, "anyone may write it"},
+        {"an authority's file of the owner's alone", "ssl-ca", kOwn, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string where = c.inOpenFolder ? "open/" : "own/";
+        if (c.inOpenFolder)
+            folder("open", kOpenFolder);
+        else
+            folder("own", fs::perms::owner_all);
+        const std::string file = write(where + "site.pem", "a certificate\n", c.fileMode);
+        const std::string top = write("top.cnf", "[client]\nssl=1\n" + c.key + "=" + file + "\n");
+        const std::string error = errorOf(top);
+        fs::remove_all(dir / "open");
+        fs::remove_all(dir / "own");
+        if (c.refusal.empty()) {
+            EXPECT_EQ(error, "");
+            continue;
+        }
+        std::string key = c.key;
+        std::replace(key.begin(), key.end(), '_', '-');
+        EXPECT_EQ(error.rfind("The file '" + file + "' that " + key + " in the settings file '" +
+                                  top + "' names ",
+                              0),
+                  0u)
+            << error;
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     }
 }
 

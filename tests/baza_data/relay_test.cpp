@@ -86,4 +86,32 @@ TEST(Relay, CutsPartWayThroughAnAnswer) {
                  std::invalid_argument);
 }
 
+// Where the cut falls decides what the server did: a command cut before the
+// server never runs, one cut after its answer ran and only its answer is lost.
+TEST(Relay, ACutBeforeTheServerKeepsTheCommandFromItAndOneAfterTheAnswerDoesNot) {
+    struct Case {
+        CuttingRelay::Cut how;
+        const char* rowsAfter;
+    };
+    const Case cases[] = {{CuttingRelay::Cut::BeforeServer, "0"},
+                          {CuttingRelay::Cut::AfterAnswer, "1"}};
+    baza::test::AdminDb admin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how == CuttingRelay::Cut::BeforeServer ? "before the server"
+                                                              : "after the answer");
+        admin.recreateDatabase("relay");
+        admin.exec("CREATE TABLE relay.t (id int)");
+        CuttingRelay relay(baza::test::scratchPort());
+        MYSQL* m = connectThrough(relay);
+        relay.cutAt(1, c.how);
+        EXPECT_NE(mysql_query(m, "INSERT INTO relay.t VALUES (1)"), 0);
+        EXPECT_EQ(mysql_errno(m), static_cast<unsigned>(CR_SERVER_LOST)) << mysql_error(m);
+        EXPECT_TRUE(relay.hasCut());
+        mysql_close(m);
+        relay.waitUntilClientsClosed();
+        EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM relay.t"), c.rowsAfter);
+        admin.dropDatabase("relay");
+    }
+}
+
 } // namespace

@@ -75,6 +75,15 @@ std::string fileWithAccess(const std::string& name, WELL_KNOWN_SID_TYPE who, DWO
     return path;
 }
 
+// A Windows path with "/": Connector/C reads "\\t" and the like in a value
+// as escapes.
+std::string slashed(std::string path) {
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
 std::string refusal(const std::string& path) {
     try {
         refuseWorldWritableOptionFile(path);
@@ -195,7 +204,8 @@ std::string tempFolder() {
 
 // Each file that Connector/C reads for the programs is checked as the top one:
 // an included file, the my.ini of an included folder, a file in a folder
-// where Everyone may add files; plugin settings pointing elsewhere are refused.
+// where Everyone may add files, the files that TLS keys name; plugin settings
+// pointing elsewhere are refused.
 TEST(WindowsOptionFiles, IncludedFilesTheirFoldersAndPluginSettingsAreChecked) {
     const std::string base = tempFolder() + "baza-includes";
     CreateDirectoryA(base.c_str(), nullptr);
@@ -215,6 +225,13 @@ TEST(WindowsOptionFiles, IncludedFilesTheirFoldersAndPluginSettingsAreChecked) {
         {"[client]\n!include " + open + "\n", "'" + open + "' may be written by anyone"},
         {"[client]\n!includedir " + openFolder + "\n",
          "'" + openFolder + "\\my.ini', included by '" + top + "' is in the folder '" + openFolder +
+             "', where Everyone may add or remove files"},
+        // The files that TLS keys name, written with "/" as a site writes them.
+        {"[client]\nssl=1\nssl-ca=" + slashed(open) + "\n",
+         "that ssl-ca in the settings file '" + top +
+             "' names may be written by anyone (Everyone may change it)"},
+        {"[client]\nssl-key=" + slashed(openFolder + "\\my.ini") + "\n",
+         "that ssl-key in the settings file '" + top + "' names is in the folder '" + openFolder +
              "', where Everyone may add or remove files"},
         {"[client]\nplugin-dir=C:\\t\n", "sets plugin-dir=C:\\t"},
         {"[client]\ndefault-auth=evil\n", "sets default-auth=evil"},
