@@ -4,8 +4,10 @@
  * after SECONDS; prints "pings N answered M longest_ms X unanswered_ms Y
  * slower_than_250ms K" (as tests/windows/window_probe.cpp, with the count of
  * replies slower than 250 ms): the longest of the replies that came, and how
- * long the last ping waited when the window went away before its reply; then
- * one line per ping ("ms-since-start reply-ms").
+ * long the last ping waited when the window went away before its reply; for
+ * such a ping the clock time it was sent ("unanswered_sent_unix_ms T",
+ * milliseconds since 1970, to set beside the program's run log); then one
+ * line per ping ("ms-since-start reply-ms").
  *
  *   window_ping WINDOW-ID [INTERVAL-MS [SECONDS]]
  */
@@ -20,6 +22,12 @@
 static double nowMs(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+static double unixMs(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
@@ -55,7 +63,7 @@ int main(int argc, char** argv) {
     enum { kMax = 100000 };
     static double at[kMax], took[kMax];
     int count = 0, slow = 0;
-    double longest = 0, unanswered = 0;
+    double longest = 0, unanswered = 0, unansweredSent = 0;
     const double start = nowMs();
     unsigned long serial = 1;
     while (!gone && nowMs() - start < limit && count < kMax) {
@@ -68,6 +76,7 @@ int main(int argc, char** argv) {
         e.xclient.data.l[1] = (long)serial; /* stands for the timestamp; echoed back */
         e.xclient.data.l[2] = (long)window;
         const double sent = nowMs();
+        const double sentClock = unixMs();
         XSendEvent(d, window, False, NoEventMask, &e);
         XFlush(d);
         int answered = 0;
@@ -98,6 +107,7 @@ int main(int argc, char** argv) {
         ++count;
         if (!answered) {
             unanswered = reply;
+            unansweredSent = sentClock;
             break;
         }
         if (reply > longest)
@@ -121,6 +131,8 @@ int main(int argc, char** argv) {
     }
     printf("pings %d answered %d longest_ms %.1f unanswered_ms %.1f slower_than_250ms %d\n", count,
            count - (unanswered > 0), longest, unanswered, slow);
+    if (unansweredSent > 0)
+        printf("unanswered_sent_unix_ms %.0f\n", unansweredSent);
     for (int i = 0; i < count; ++i)
         printf("%.0f %.1f\n", at[i], took[i]);
     XCloseDisplay(d);

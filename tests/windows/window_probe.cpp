@@ -6,13 +6,16 @@
 // the replies that came, and how long the last ping waited when no reply came
 // before the window went away (a program that closes its window, or one that
 // never answered again); then each reply that took longer than 250 ms
-// ("slow AT-MS REPLY-MS", AT counted from the window found).
+// ("slow AT-MS REPLY-MS", AT counted from the window found), and for a last
+// ping without a reply the clock time it was sent ("unanswered_sent_unix_ms
+// T", milliseconds since 1970), to set beside the program's run log.
 //
 //   window_probe TITLE [INTERVAL-MS [SECONDS]]
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -24,24 +27,27 @@ double nowMs() {
     return 1000.0 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-std::wstring wide(const char* utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring text(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1)
-        MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), n);
-    return text;
+// The system clock, in milliseconds since 1970.
+double unixMs() {
+    FILETIME t;
+    GetSystemTimeAsFileTime(&t);
+    const unsigned long long since1601 =
+        (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    return static_cast<double>(since1601 - 116444736000000000ULL) / 10000.0;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+// The wide arguments (-municode), so that a Cyrillic title arrives whole
+// whatever the ANSI code page.
+int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: window_probe TITLE [INTERVAL-MS [SECONDS]]\n");
         return 64;
     }
-    const std::wstring title = wide(argv[1]);
-    const int interval = argc > 2 ? std::atoi(argv[2]) : 200;
-    const double limit = (argc > 3 ? std::atof(argv[3]) : 120) * 1000.0;
+    const std::wstring title = argv[1];
+    const int interval = argc > 2 ? static_cast<int>(std::wcstol(argv[2], nullptr, 10)) : 200;
+    const double limit = (argc > 3 ? std::wcstod(argv[3], nullptr) : 120) * 1000.0;
     const double start = nowMs();
     HWND window = nullptr;
     while (!window && nowMs() - start < 60000) {
@@ -57,10 +63,12 @@ int main(int argc, char** argv) {
     int answeredPings = 0;
     double longest = 0;
     double unanswered = 0;
+    double unansweredSent = 0;
     std::string slow;
     const double found = nowMs();
     while (IsWindow(window) && nowMs() - start < limit) {
         const double sent = nowMs();
+        const double sentClock = unixMs();
         DWORD_PTR result = 0;
         // Asked again and again in short turns, so that a window that goes
         // away is seen: a reply is the first turn that answers.
@@ -76,6 +84,7 @@ int main(int argc, char** argv) {
         ++pings;
         if (!answered) {
             unanswered = reply;
+            unansweredSent = sentClock;
             break;
         }
         ++answeredPings;
@@ -92,5 +101,7 @@ int main(int argc, char** argv) {
     }
     std::printf("pings %d answered %d longest_ms %.1f unanswered_ms %.1f\n%s", pings,
                 answeredPings, longest, unanswered, slow.c_str());
+    if (unansweredSent > 0)
+        std::printf("unanswered_sent_unix_ms %.0f\n", unansweredSent);
     return 0;
 }
