@@ -20,14 +20,16 @@ namespace dbupgrade {
 int checkCommand(std::ostream& out, std::ostream& err) {
     try {
         useConnectionAdvice();
-        UpgradeConnections session;
-        baza::requireSeesEveryDatabase(session.mainConnection());
-        const CheckReport report = checkUpgrade(session.objects());
+        UpgradeConnections connections;
+        baza::requireSeesEveryDatabase(connections.mainConnection());
+        const CheckReport report = checkUpgrade(connections.objects());
         out << formatCheckReport(report) << std::flush;
-        err << openApplicationReport(session).shown() << std::flush;
+        err << openApplicationReport(connections).shown() << std::flush;
         return report.upToDate() ? 0 : 1;
-    } catch (const std::exception& error) {
-        err << baza::shownError(error) << std::endl;
+    } catch (...) {
+        baza::withThrown(std::current_exception(), [&](const std::exception& error) {
+            err << baza::shownError(error) << std::endl;
+        });
         recordEnd(std::current_exception());
         return 2;
     }
@@ -59,8 +61,8 @@ class StepLines : public SequenceObserver {
 int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) {
     try {
         useConnectionAdvice();
-        UpgradeConnections session;
-        UpgradePreconditions run(session, files, [&](const std::string& notice) {
+        UpgradeConnections connections;
+        UpgradePreconditions run(connections, files, [&](const std::string& notice) {
             err << notice << std::endl;
             baza::run_log::write("notice: " + notice);
         });
@@ -85,9 +87,11 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
                 << "\n";
         out << std::flush;
         return 0;
-    } catch (const std::exception& error) {
+    } catch (...) {
         out << std::flush;
-        err << baza::shownError(error) << std::endl;
+        baza::withThrown(std::current_exception(), [&](const std::exception& error) {
+            err << baza::shownError(error) << std::endl;
+        });
         recordEnd(std::current_exception());
         return 1;
     }

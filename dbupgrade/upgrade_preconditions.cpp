@@ -20,10 +20,10 @@ namespace {
 using baza::translate;
 
 // This program's connections to the server, so that they do not count as others.
-std::vector<unsigned long long> ownConnectionIds(UpgradeConnections& session) {
-    std::vector<unsigned long long> ids = {baza::connectionId(session.mainConnection())};
-    if (session.versionConnection().isConnected())
-        ids.push_back(baza::connectionId(session.versionConnection()));
+std::vector<unsigned long long> ownConnectionIds(UpgradeConnections& connections) {
+    std::vector<unsigned long long> ids = {baza::connectionId(connections.mainConnection())};
+    if (connections.versionConnection().isConnected())
+        ids.push_back(baza::connectionId(connections.versionConnection()));
     return ids;
 }
 
@@ -44,10 +44,10 @@ const std::vector<std::string>& upgradedDatabases() {
     return databases;
 }
 
-UpgradePreconditions::UpgradePreconditions(UpgradeConnections& session, ProgramFiles files,
+UpgradePreconditions::UpgradePreconditions(UpgradeConnections& connections, ProgramFiles files,
                                            Notice notice)
-    : session_(session), files_(std::move(files)), notice_(std::move(notice)),
-      claim_(session.mainConnection(), kUpgradeLockName, upgradedDatabases()) {}
+    : connections_(connections), files_(std::move(files)), notice_(std::move(notice)),
+      claim_(connections.mainConnection(), kUpgradeLockName, upgradedDatabases()) {}
 
 UpgradePreconditions::~UpgradePreconditions() {
     try {
@@ -63,7 +63,7 @@ UpgradePreconditions::Prepared UpgradePreconditions::prepare() {
                                         "changed nothing; start it again when the other has "
                                         "finished."));
 
-    const CheckReport report = checkUpgrade(session_.objects());
+    const CheckReport report = checkUpgrade(connections_.objects());
     databases_.clear();
     plannedStatements_ = 0;
     for (const StepReport& step : report.steps)
@@ -88,9 +88,9 @@ UpgradePreconditions::Prepared UpgradePreconditions::prepare() {
 // The firm-name pass writes through a temporary table in each database.
 void UpgradePreconditions::requireTemporaryTables() {
     std::vector<std::string> databases = {"baza"};
-    if (!baza::isMissing(session_.objects().query("Baza1Set")))
+    if (serverHasBaza1(connections_.objects()))
         databases.push_back("baza1");
-    baza::requireTemporaryTables(session_.mainConnection(), databases);
+    baza::requireTemporaryTables(connections_.mainConnection(), databases);
 }
 
 void UpgradePreconditions::checkProgramFiles() {
@@ -110,9 +110,9 @@ bool UpgradePreconditions::replaceMainProgram() {
 
 void UpgradePreconditions::requireNoOtherSessions() {
     if (!claim_.seesEverySession() && notice_)
-        notice_(cannotSeeSessionsText(session_.mainConnection()).shown());
+        notice_(cannotSeeSessionsText(connections_.mainConnection()).shown());
     const std::vector<baza::ServerSession> sessions =
-        claim_.otherSessionsAfter(kSessionGrace, ownConnectionIds(session_));
+        claim_.otherSessionsAfter(kSessionGrace, ownConnectionIds(connections_));
     if (sessions.empty())
         return;
     throw baza::Refusal(translate("dbupgrade", "The application is still open: the upgrade changes "
@@ -131,7 +131,7 @@ std::vector<PassResult> UpgradePreconditions::upgrade(SequenceObserver* observer
     replaceMainProgram();
     std::vector<PassResult> passes;
     try {
-        passes = UpgradeSteps(session_.objects(), std::string(kRelease), observer).run();
+        passes = UpgradeSteps(connections_.objects(), std::string(kRelease), observer).run();
     } catch (const StepError& error) {
         if (error.code() == baza::server_error::kLockWaitTimeout)
             raiseWithHolders(error);
@@ -150,7 +150,7 @@ void UpgradePreconditions::raiseWithHolders(const StepError& error) {
             .arg(table.empty() ? std::string("?") : table)
             .arg(kLockWaitSeconds);
     try {
-        const auto sessions = claim_.otherSessions(ownConnectionIds(session_));
+        const auto sessions = claim_.otherSessions(ownConnectionIds(connections_));
         if (!sessions.empty())
             addition += baza::OwnText("\n") + sessionsText(sessions);
         else
@@ -196,12 +196,12 @@ baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions) {
            baza::sessionLines(sessions);
 }
 
-baza::OwnText openApplicationReport(UpgradeConnections& session) {
+baza::OwnText openApplicationReport(UpgradeConnections& connections) {
     baza::OwnText text;
-    baza::SiteClaim site(session.mainConnection(), kUpgradeLockName, upgradedDatabases());
+    baza::SiteClaim site(connections.mainConnection(), kUpgradeLockName, upgradedDatabases());
     if (!site.seesEverySession())
-        text += cannotSeeSessionsText(session.mainConnection()) + "\n";
-    const auto sessions = site.otherSessions(ownConnectionIds(session));
+        text += cannotSeeSessionsText(connections.mainConnection()) + "\n";
+    const auto sessions = site.otherSessions(ownConnectionIds(connections));
     if (!sessions.empty())
         text += translate("dbupgrade", "The application is still open; an upgrade would not "
                                        "start.") +

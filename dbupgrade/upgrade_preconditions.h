@@ -38,7 +38,7 @@ class UpgradePreconditions {
     // Something the operator should know that does not stop the upgrade.
     using Notice = std::function<void(const std::string& text)>;
 
-    UpgradePreconditions(UpgradeConnections& session, ProgramFiles files, Notice notice);
+    UpgradePreconditions(UpgradeConnections& connections, ProgramFiles files, Notice notice);
     // Gives the named lock back when it is still held.
     ~UpgradePreconditions();
     UpgradePreconditions(const UpgradePreconditions&) = delete;
@@ -81,7 +81,7 @@ class UpgradePreconditions {
     void requireNoOtherSessions();
     [[noreturn]] void raiseWithHolders(const class StepError& error);
 
-    UpgradeConnections& session_;
+    UpgradeConnections& connections_;
     ProgramFiles files_;
     Notice notice_;
     StagedProgram staged_ = StagedProgram::Missing;
@@ -103,6 +103,6 @@ baza::OwnText sessionsText(const std::vector<baza::ServerSession>& sessions);
 
 // The sessions of others on the databases of the upgrade, for --check: empty
 // when there are none; a line saying so when the account cannot see them.
-baza::OwnText openApplicationReport(UpgradeConnections& session);
+baza::OwnText openApplicationReport(UpgradeConnections& connections);
 
 } // namespace dbupgrade

@@ -93,7 +93,7 @@ UpgradeWindow::UpgradeWindow(ProgramFiles files, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    session_ = std::make_unique<UpgradeConnections>();
+    connections_ = std::make_unique<UpgradeConnections>();
 }
 
 UpgradeWindow::~UpgradeWindow() = default;
@@ -125,7 +125,7 @@ void UpgradeWindow::onContinueClicked() {
 // reading, or a main program file that could not be replaced leaves the window
 // waiting for the operator to try again (or leave).
 void UpgradeWindow::upgrade() {
-    UpgradePreconditions run(*session_, files_, [](const std::string& notice) {
+    UpgradePreconditions run(*connections_, files_, [](const std::string& notice) {
         baza::run_log::write("notice: " + notice);
         showInformation(notice);
     });

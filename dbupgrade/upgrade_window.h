@@ -67,7 +67,7 @@ class UpgradeWindow : public QWidget, private SequenceObserver {
     bool mayClose() const;
 
     ProgramFiles files_;
-    std::unique_ptr<UpgradeConnections> session_;
+    std::unique_ptr<UpgradeConnections> connections_;
     Phase phase_ = Phase::Waiting;
 
     QFrame* topPanel_;            // LMDSimplePanel1
