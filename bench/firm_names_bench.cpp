@@ -9,11 +9,11 @@
 //
 // Needs a server: BAZA_TOOLS_CONFIG as for the programs. Changes `sbroj` of
 // DATABASE as the upgrade would (its column first made NOT NULL by AlterSbroj).
+#include <baza_data/connection.h>
+#include <baza_data/statement.h>
 #include <catalogue.h>
 #include <catalogue_objects.h>
-#include <baza_data/connection.h>
 #include <firm_names.h>
-#include <baza_data/statement.h>
 
 #include <algorithm>
 #include <chrono>

@@ -17,9 +17,9 @@
 //                                             with that round trip)
 //
 // Needs a server: BAZA_TOOLS_CONFIG as for the programs (scripts/scratch-db).
-#include <catalogue.h>
 #include <baza_data/connection.h>
 #include <baza_data/statement.h>
+#include <catalogue.h>
 #include <tariff_data.h>
 #include <tariff_merge.h>
 
@@ -306,8 +306,8 @@ int main(int argc, char** argv) {
         if (!args.empty()) {
             const bool indexed = !(args.size() > 1 && args[1] == "--no-index");
             const double t = runOnce(data, args[0], indexed);
-            std::printf("%s %s: %.3f s\n", args[0].c_str(), indexed ? "with index" : "without index",
-                        t);
+            std::printf("%s %s: %.3f s\n", args[0].c_str(),
+                        indexed ? "with index" : "without index", t);
             Raw(nullptr).exec(std::string("DROP DATABASE ") + db);
             return 0;
         }

@@ -277,13 +277,10 @@ std::vector<Entry> build() {
     // registered name it becomes, in a table of the session with the column
     // types (and so the collation) of `stfirma`, joined to `sbroj`.
     b.statement("FirmMapDrop", {"DROP TEMPORARY TABLE IF EXISTS firm_map"});
-    b.statement("FirmMapCreate", {"CREATE TEMPORARY TABLE firm_map (",
-                                  "  seq int NOT NULL,",
-                                  "  KEY typed (typed) USING BTREE",
-                                  ") ENGINE=MEMORY",
-                                  "SELECT stfirma AS typed, stfirma AS registered",
-                                  "FROM sbroj",
-                                  "LIMIT 0"});
+    b.statement("FirmMapCreate",
+                {"CREATE TEMPORARY TABLE firm_map (", "  seq int NOT NULL,",
+                 "  KEY typed (typed) USING BTREE", ") ENGINE=MEMORY",
+                 "SELECT stfirma AS typed, stfirma AS registered", "FROM sbroj", "LIMIT 0"});
     b.statement("FirmMapInsert", {"INSERT INTO firm_map (seq, typed, registered)",
                                   "VALUES (:seq, :typed, :registered)"});
     // Pairs where a name written for one typed name is itself a typed name

@@ -9,8 +9,8 @@
 #include "upgrade_steps.h"
 
 #include <baza_data/account_rights.h>
-#include <baza_ui/error_report.h>
 #include <baza_data/run_log.h>
+#include <baza_ui/error_report.h>
 
 #include <exception>
 #include <string>
@@ -79,8 +79,8 @@ int runCommand(const ProgramFiles& files, std::ostream& out, std::ostream& err) 
             out << translate("dbupgrade", "%1: upgraded to %2 (%3, %4)")
                        .arg(pass.database)
                        .arg(std::string(kRelease))
-                       .arg(translate("dbupgrade", "%n statements run", nullptr,
-                                      pass.statementsRun))
+                       .arg(
+                           translate("dbupgrade", "%n statements run", nullptr, pass.statementsRun))
                        .arg(translate("dbupgrade", "%n already in place", nullptr,
                                       pass.alreadyInPlace))
                        .shown()

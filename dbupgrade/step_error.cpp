@@ -20,7 +20,10 @@ baza::OwnText placed(const std::string& database, int position, const std::strin
             .arg(position)
             .arg(component)
             .arg(messageOf(cause));
-    return baza::translate("dbupgrade", "%1 (%2): %3").arg(database).arg(component).arg(messageOf(cause));
+    return baza::translate("dbupgrade", "%1 (%2): %3")
+        .arg(database)
+        .arg(component)
+        .arg(messageOf(cause));
 }
 
 } // namespace

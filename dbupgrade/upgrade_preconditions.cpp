@@ -186,8 +186,9 @@ void recordEnd(const std::exception_ptr& error) {
 baza::OwnText alreadyAtText(const std::vector<std::string>& databases) {
     baza::OwnText text;
     for (const std::string& database : databases)
-        text += translate("dbupgrade", "%1: already at %2").arg(database).arg(std::string(kRelease)) +
-                "\n";
+        text +=
+            translate("dbupgrade", "%1: already at %2").arg(database).arg(std::string(kRelease)) +
+            "\n";
     return text;
 }
 

@@ -66,8 +66,8 @@ class UpgradePreconditions {
 
     // The main program file replaced, then the sequence and the stamp;
     // prepare() must have said Ready. A failed replacement raises
-    // ProgramFileError before any statement; a failed step leaves as StepError; one that ended a wait for a lock also names the
-    // table and the sessions on the databases.
+    // ProgramFileError before any statement; a failed step leaves as StepError; one that ended a
+    // wait for a lock also names the table and the sessions on the databases.
     std::vector<PassResult> upgrade(SequenceObserver* observer = nullptr);
 
     // How long other sessions on the databases may take to go away before the

@@ -9,8 +9,8 @@
 namespace dbupgrade {
 
 std::string progressText(const std::string& database, int position, std::string_view component) {
-    return database + " · " + std::to_string(position) + " / " +
-           std::to_string(bazaPass().size()) + " · " + std::string(component);
+    return database + " · " + std::to_string(position) + " / " + std::to_string(bazaPass().size()) +
+           " · " + std::string(component);
 }
 
 baza::OwnText stepLine(const std::string& database, int position, std::string_view component,

@@ -3,11 +3,11 @@
 #include "connection_advice.h"
 #include "information_box.h"
 #include "release.h"
-#include "upgrade_progress.h"
 #include "upgrade_preconditions.h"
+#include "upgrade_progress.h"
 
-#include <baza_ui/error_report.h>
 #include <baza_data/run_log.h>
+#include <baza_ui/error_report.h>
 #include <baza_ui/window_waiter.h>
 
 #include <QCloseEvent>
@@ -171,8 +171,8 @@ void UpgradeWindow::statementEnded(const std::string&, int, std::string_view, do
     progressBar_->setValue(std::min(progressBar_->maximum(), progressBar_->value() + counted));
 }
 
-void UpgradeWindow::stepEnded(const std::string& database, int position,
-                              std::string_view component, double seconds, int ran) {
+void UpgradeWindow::stepEnded(const std::string& database, int position, std::string_view component,
+                              double seconds, int ran) {
     baza::run_log::write(stepLine(database, position, component, seconds, ran).english());
 }
 

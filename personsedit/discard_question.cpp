@@ -19,8 +19,8 @@ QString discardQuestion(DiscardingAction action, size_t count) {
     if (action == DiscardingAction::Refresh)
         what = one ? QCoreApplication::translate("personsedit",
                                                  "Refreshing will discard it. Refresh the list?")
-                   : QCoreApplication::translate(
-                         "personsedit", "Refreshing will discard them. Refresh the list?");
+                   : QCoreApplication::translate("personsedit",
+                                                 "Refreshing will discard them. Refresh the list?");
     else
         what = one ? QCoreApplication::translate("personsedit",
                                                  "Closing will discard it. Close the window?")

@@ -104,14 +104,14 @@ baza::OwnText lockWaitDetails(const std::vector<std::string>& sessions, bool cha
             text += "\n  " + session;
     }
     text += "\n";
-    text += changesPending ? baza::translate("personsedit",
-                                             "No unsaved change is lost; once the session frees "
+    text +=
+        changesPending
+            ? baza::translate("personsedit", "No unsaved change is lost; once the session frees "
                                              "the table, press “%1” again.")
-                                 .arg(kSaveCaption)
-                           : baza::translate("personsedit",
-                                             "The changes are written, but the list was not read "
+                  .arg(kSaveCaption)
+            : baza::translate("personsedit", "The changes are written, but the list was not read "
                                              "anew; press “%1” again.")
-                                 .arg(kSaveCaption);
+                  .arg(kSaveCaption);
     return text;
 }
 
@@ -231,8 +231,7 @@ void PersonsList::save() {
 std::vector<std::string> PersonsList::otherSessionsOnBaza() {
     std::vector<std::string> lines;
     try {
-        for (const baza::ServerSession& session :
-             baza::sessionsOnDatabases(connection_, {"baza"}))
+        for (const baza::ServerSession& session : baza::sessionsOnDatabases(connection_, {"baza"}))
             lines.push_back(baza::describe(session));
     } catch (const baza::DbError&) {
         // The holders cannot be named; the refusal stands without them.
@@ -247,9 +246,9 @@ void PersonsList::raiseSaveError(const baza::DbError& error) {
         // Nobody's change refused: a lost connection, or the re-read after the
         // writes.
         if (lockWait)
-            throw baza::DbError(
-                lockWaitReason() + "\n" + lockWaitDetails(otherSessionsOnBaza(), false),
-                error.code());
+            throw baza::DbError(lockWaitReason() + "\n" +
+                                    lockWaitDetails(otherSessionsOnBaza(), false),
+                                error.code());
         throw;
     }
     // The refused person becomes current, so that the fields show the
@@ -270,7 +269,8 @@ void PersonsList::raiseSaveError(const baza::DbError& error) {
         }
     }
     if (dynamic_cast<const baza::RowChangedError*>(&error))
-        throw baza::DbError(refusalText(changedElsewhereMessage(), person, changedElsewhereAdvice()));
+        throw baza::DbError(
+            refusalText(changedElsewhereMessage(), person, changedElsewhereAdvice()));
     if (const auto* uncertain = dynamic_cast<const baza::UncertainWriteError*>(&error))
         throw baza::DbError(
             refusalText(uncertainText(static_cast<int>(uncertain->reason()), uncertain->key()),

@@ -169,7 +169,8 @@ std::string readListBytes(const std::string& path) {
         const size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
         bytes.append(chunk.data(), n);
         if (bytes.size() > maxListFileSize)
-            tooLarge(path, translate("tariffload", "larger than %1").arg(sizeText(maxListFileSize)));
+            tooLarge(path,
+                     translate("tariffload", "larger than %1").arg(sizeText(maxListFileSize)));
         if (n < chunk.size()) {
             if (std::ferror(file.get()))
                 cannotRead(path, OwnText(std::generic_category().message(errno)));

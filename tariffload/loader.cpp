@@ -51,8 +51,7 @@ void Loader::prepare(Need needed) {
     timed(translate("tariffload", "staged"), named("drop, CreateTarifi, InsertTarifi"),
           [&] { stage(); });
     if (needed == Need::Fresh) {
-        timed(translate("tariffload", "columns added"), named("c1, c2"),
-              [&] { merge_.extend(); });
+        timed(translate("tariffload", "columns added"), named("c1, c2"), [&] { merge_.extend(); });
     } else if (!merge_.walkStarted()) {
         // Interrupted between the new columns and the first merged row: the
         // 2018 values are still in place to be saved.
@@ -90,9 +89,9 @@ void Loader::load() {
 void Loader::loadBaza(Need needed) {
     if (needed != Need::Nothing) {
         prepare(needed);
-        timed(baza::translate("tariffload", "merged"), [&] { return merge_.walkedWith(); }, [&] {
-            merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove);
-        });
+        timed(
+            baza::translate("tariffload", "merged"), [&] { return merge_.walkedWith(); },
+            [&] { merge_.walk([this] { view_.setBar(20); }, TariffMerge::StepOrder::BeforeMove); });
     }
     timed(baza::translate("tariffload", "staging dropped"), named("drop"),
           [&] { dropStaging_.execute(); });
@@ -108,9 +107,9 @@ void Loader::loadBaza1(Need needed) {
     connection_.connect();
     prepare(needed);
     view_.setBar(10);
-    timed(baza::translate("tariffload", "merged"), [&] { return merge_.walkedWith(); }, [&] {
-        merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove);
-    });
+    timed(
+        baza::translate("tariffload", "merged"), [&] { return merge_.walkedWith(); },
+        [&] { merge_.walk([this] { view_.stepBar(); }, TariffMerge::StepOrder::AfterMove); });
     timed(baza::translate("tariffload", "staging dropped"), named("drop"),
           [&] { dropStaging_.execute(); });
     view_.databaseDone("baza1", true);

@@ -5,12 +5,12 @@
 #include "tariff_list_location.h"
 #include "tariff_window.h"
 
+#include <baza_data/run_log.h>
 #include <baza_ui/command_line.h>
 #include <baza_ui/console.h>
 #include <baza_ui/language.h>
 #include <baza_ui/main_window.h>
 #include <baza_ui/program_log.h>
-#include <baza_data/run_log.h>
 
 #include <baza_ui/error_report.h>
 
@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
                                   "official list %1 from %2.")
                             .arg(tariffload::officialListName)
                             .arg("<bindir>/../share/baza-tools")));
-    commandLine.addOption(QCommandLineOption(
-        QStringLiteral("data"),
-        baza::toQString(
-            translate("tariffload", "Loads the tariff list FILE (tab-separated or CSV).")),
-        QStringLiteral("FILE")));
+    commandLine.addOption(
+        QCommandLineOption(QStringLiteral("data"),
+                           baza::toQString(translate(
+                               "tariffload", "Loads the tariff list FILE (tab-separated or CSV).")),
+                           QStringLiteral("FILE")));
     commandLine.addOption(QCommandLineOption(
         QStringLiteral("sample"),
         baza::toQString(translate("tariffload",
@@ -67,11 +67,13 @@ int main(int argc, char** argv) {
         choice.dataFile = commandLine.value(QStringLiteral("data")).toStdString();
     choice.sample = commandLine.isSet(QStringLiteral("sample"));
     if (choice.dataFile && choice.sample) {
-        baza::writeText(stderr, baza::consoleBytes(
-                       "tariffload: " +
-                       baza::toQString(translate(
-                           "tariffload", "--data and --sample exclude each other; give one")) +
-                       "\n").toStdString());
+        baza::writeText(stderr,
+                        baza::consoleBytes(
+                            "tariffload: " +
+                            baza::toQString(translate(
+                                "tariffload", "--data and --sample exclude each other; give one")) +
+                            "\n")
+                            .toStdString());
         return baza::usageExitCode;
     }
     if (commandLine.isSet(QStringLiteral("run"))) {

@@ -7,8 +7,8 @@
 #include "tariff_list_2019.h"
 
 #include <baza_data/connection.h>
-#include <baza_ui/error_report.h>
 #include <baza_data/run_log.h>
+#include <baza_ui/error_report.h>
 
 #include <exception>
 #include <memory>

@@ -4,9 +4,9 @@
 
 #include "step_line.h"
 
+#include <baza_data/run_log.h>
 #include <baza_ui/console.h>
 #include <baza_ui/error_report.h>
-#include <baza_data/run_log.h>
 #include <baza_ui/window_waiter.h>
 
 #include <QEvent>

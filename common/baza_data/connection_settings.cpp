@@ -1,19 +1,19 @@
 #include <baza_data/connection_settings.h>
 
 #include <baza_data/db_error.h>
-#include <baza_data/system_paths.h>
 #include <baza_data/option_file_scan.h>
+#include <baza_data/system_paths.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace baza {

@@ -72,12 +72,11 @@ std::vector<std::string> holdersOf(const std::filesystem::path& file) {
         }
         if (result == ERROR_SUCCESS)
             for (UINT i = 0; i < count && i < found.size(); ++i)
-                names.push_back(utf8(found[i].strAppName,
-                                     static_cast<int>(wcslen(found[i].strAppName))) +
-                                " " +
-                                translate("baza", "(process %1)")
-                                    .arg(static_cast<unsigned long>(found[i].Process.dwProcessId))
-                                    .shown());
+                names.push_back(
+                    utf8(found[i].strAppName, static_cast<int>(wcslen(found[i].strAppName))) + " " +
+                    translate("baza", "(process %1)")
+                        .arg(static_cast<unsigned long>(found[i].Process.dwProcessId))
+                        .shown());
     }
     RmEndSession(session);
     return names;

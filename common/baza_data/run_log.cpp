@@ -138,8 +138,7 @@ std::string posixFolder(const std::string& system, const std::string& stateHome,
                         const std::string& home) {
     std::error_code ec;
     const fs::path folder = system;
-    if (writableFolder(folder) ||
-        (!fs::exists(folder, ec) && writableFolder(folder.parent_path())))
+    if (writableFolder(folder) || (!fs::exists(folder, ec) && writableFolder(folder.parent_path())))
         return folder.string();
     // A relative XDG_STATE_HOME is not taken, as the XDG base directories have it.
     const fs::path state = !stateHome.empty() && fs::path(stateHome).is_absolute()
@@ -175,7 +174,8 @@ void start(const std::string& program, const std::string& version, const std::st
         fs::create_directories(parent, ec);
     r->out.open(r->path, std::ios::app | std::ios::binary);
     if (!r->out)
-        fail(*r, ec ? ec.message() : translate("baza", "it cannot be opened for appending").shown());
+        fail(*r,
+             ec ? ec.message() : translate("baza", "it cannot be opened for appending").shown());
     record() = std::move(r);
     if (!record()->failed)
         setStatementRecorder(&recordStatement);
@@ -211,7 +211,7 @@ void end(int exitCode, const std::string& outcome) {
         return;
     std::string said = outcome;
     if (said.empty())
-        said = record()->refused                   ? "refused"
+        said = record()->refused                    ? "refused"
                : record()->errored || exitCode != 0 ? "failed"
                                                     : "succeeded";
     writeLine("end: " + said + ", exit code " + std::to_string(exitCode));

@@ -91,19 +91,18 @@ OwnText describedSession(const ServerSession& session) {
     std::string command = session.command;
     if (!session.state.empty())
         command += " (" + session.state + ")";
-    OwnText line =
-        session.database.empty()
-            ? translate("baza", "user '%1' from '%2', no database, %3 for %4 s")
-                  .arg(session.user)
-                  .arg(session.host)
-                  .arg(command)
-                  .arg(session.seconds)
-            : translate("baza", "user '%1' from '%2', database %3, %4 for %5 s")
-                  .arg(session.user)
-                  .arg(session.host)
-                  .arg(session.database)
-                  .arg(command)
-                  .arg(session.seconds);
+    OwnText line = session.database.empty()
+                       ? translate("baza", "user '%1' from '%2', no database, %3 for %4 s")
+                             .arg(session.user)
+                             .arg(session.host)
+                             .arg(command)
+                             .arg(session.seconds)
+                       : translate("baza", "user '%1' from '%2', database %3, %4 for %5 s")
+                             .arg(session.user)
+                             .arg(session.host)
+                             .arg(session.database)
+                             .arg(command)
+                             .arg(session.seconds);
     return line;
 }
 

@@ -30,8 +30,10 @@ void Statement::setParam(size_t index, Value value) {
     if (index >= params_.size())
         throw DbError(name_ + ": Parameter index out of range");
     if (value)
-        value = utf8ToCp1251(
-            *value, translate("baza", "%1: parameter %2").arg(name_).arg(parsed_.parameters[index]).shown());
+        value = utf8ToCp1251(*value, translate("baza", "%1: parameter %2")
+                                         .arg(name_)
+                                         .arg(parsed_.parameters[index])
+                                         .shown());
     params_[index] = std::move(value);
 }
 

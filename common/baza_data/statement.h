@@ -22,7 +22,7 @@ struct StatementRecord {
     const std::string& name;
     const std::string& database;
     double seconds;
-    unsigned long long rows;          // changed, or returned by a query
+    unsigned long long rows;            // changed, or returned by a query
     const std::string* error = nullptr; // the message when it failed
 };
 using StatementRecorder = void (*)(const StatementRecord&);

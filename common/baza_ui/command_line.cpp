@@ -36,9 +36,9 @@ CommandLine::CommandLine(const QString& programName, const QString& description)
         toQString(translate("baza::CommandLine", "Displays help on commandline options."))));
     // Qt's version option would word its text before there is an application
     // object to translate it; ours gives Qt's text in the operator's language.
-    parser_.addOption(QCommandLineOption(
-        {QStringLiteral("v"), QStringLiteral("version")},
-        translated("QCommandLineParser", "Displays version information.")));
+    parser_.addOption(
+        QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                           translated("QCommandLineParser", "Displays version information.")));
 }
 
 void CommandLine::addOption(const QCommandLineOption& option) {

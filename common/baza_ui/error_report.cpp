@@ -1,8 +1,8 @@
 #include <baza_ui/error_report.h>
 
-#include <baza_ui/console.h>
 #include <baza_data/db_error.h>
 #include <baza_data/run_log.h>
+#include <baza_ui/console.h>
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -28,9 +28,8 @@ void startProgramLog(const CommandLine& commandLine, int argc, char** argv) {
     std::string arguments;
     for (int i = 1; i < argc; ++i)
         arguments += (i > 1 ? " " : "") + std::string(argv[i]);
-    run_log::start(commandLine.programName().toStdString(), toolsVersion().toStdString(),
-                   arguments, file,
-                   [](const std::string& text) { writeText(stderr, text + "\n"); });
+    run_log::start(commandLine.programName().toStdString(), toolsVersion().toStdString(), arguments,
+                   file, [](const std::string& text) { writeText(stderr, text + "\n"); });
 }
 
 } // namespace baza

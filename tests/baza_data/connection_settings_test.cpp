@@ -209,9 +209,9 @@ TEST_F(SettingsFileTest, WithoutANamedFileTheStandardFilesAreChecked) {
         fs::remove(inSite);
         std::ofstream(file) << "[client]\nuser=root\n";
         fs::permissions(file, open);
-        EXPECT_EQ(error().rfind("The settings file '" + file.string() + "' may be written by anyone",
-                                0),
-                  0u)
+        EXPECT_EQ(
+            error().rfind("The settings file '" + file.string() + "' may be written by anyone", 0),
+            0u)
             << error();
         fs::permissions(file, own);
         EXPECT_EQ(error(), "");

@@ -236,7 +236,7 @@ TEST_F(LiveServerTest, ABusySessionIsListedWithWhatItIsDoing) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (admin.scalar("SELECT time FROM information_schema.processlist WHERE id=" + busyId +
                         " AND state='User sleep' AND time>=2")
-               .value_or("") == "" &&
+                   .value_or("") == "" &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto listed = sessionsOnDatabases(mine, {"live_hidden"});

@@ -554,6 +554,7 @@ TEST_F(QueryTest, AChangeTheLostSessionStillRunsIsNeitherSentAgainNorTakenAsDone
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NO_THROW(q.applyUpdates());
     EXPECT_EQ(q.unsavedChanges(), 0u);
-    EXPECT_EQ(lica(), (Rows{{"1", "Марија", "Петровска"}, {"2", "Марко", "Јовановски"},
+    EXPECT_EQ(lica(), (Rows{{"1", "Марија", "Петровска"},
+                            {"2", "Марко", "Јовановски"},
                             {"3", "Ѓорѓи", Value()}}));
 }

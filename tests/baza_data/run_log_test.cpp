@@ -109,8 +109,8 @@ std::string chosenWithoutRights(const std::string& system, const std::string& st
         if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
             _exit(3);
         const std::string folder = posixFolder(system, stateHome, home);
-        const bool written = write(answer[1], folder.data(), folder.size()) ==
-                             static_cast<ssize_t>(folder.size());
+        const bool written =
+            write(answer[1], folder.data(), folder.size()) == static_cast<ssize_t>(folder.size());
         _exit(written ? 0 : 4);
     }
     close(answer[1]);

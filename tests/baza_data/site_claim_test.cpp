@@ -106,9 +106,7 @@ class SiteClaimTest : public ::testing::Test {
         });
     }
 
-    Value lockHolder() {
-        return admin.scalar(std::string("SELECT IS_USED_LOCK('") + kLock + "')");
-    }
+    Value lockHolder() { return admin.scalar(std::string("SELECT IS_USED_LOCK('") + kLock + "')"); }
 
     AdminDb admin;
 };
@@ -186,9 +184,10 @@ TEST_F(SiteClaimTest, TheLockIsHeldUntilGivenBackThenTheNextClaimIsMade) {
     EXPECT_EQ(lockHolder(), Value(std::to_string(connectionId(*first))));
     const auto refusal = refusalOf(secondClaim);
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(std::string(refusal->what()).rfind("Another run holds this server (user 'root' from "
-                                                 "'localhost', database claim_a, ",
-                                                 0),
+    EXPECT_EQ(std::string(refusal->what())
+                  .rfind("Another run holds this server (user 'root' from "
+                         "'localhost', database claim_a, ",
+                         0),
               0u)
         << refusal->what();
 
@@ -221,9 +220,9 @@ TEST_F(SiteClaimTest, SessionsOnTheDatabasesAreListedEscapedOursAside) {
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0].id, onOddId);
     EXPECT_EQ(sessions[0].database, kOddDatabase);
-    EXPECT_EQ(sessionLines(sessions).english(),
-              "  user 'root' from 'localhost', database " + kOddShown + ", Sleep for " +
-                  std::to_string(sessions[0].seconds) + " s\n");
+    EXPECT_EQ(sessionLines(sessions).english(), "  user 'root' from 'localhost', database " +
+                                                    kOddShown + ", Sleep for " +
+                                                    std::to_string(sessions[0].seconds) + " s\n");
     EXPECT_EQ(claim.otherSessions().size(), 2u);
 
     // Without the PROCESS privilege the account sees none of them.

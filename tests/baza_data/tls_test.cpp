@@ -4,8 +4,8 @@
 // host name the certificate does not hold.
 #include <baza_data/connection.h>
 #include <baza_data/db_error.h>
-#include <scoped_environment.h>
 #include <baza_data/statement.h>
+#include <scoped_environment.h>
 #include <test_db.h>
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // handler's box, in the start-up box and on a command's standard error, and
 // what the run's log keeps of it. Ours stand as they are; what is not ours
 // never shows a C++ library's type or text.
-#include <captured_reports.h>
-#include <scoped_language.h>
 #include <baza_data/db_error.h>
 #include <baza_data/operator_error.h>
 #include <baza_data/query.h>
 #include <baza_ui/error_report.h>
 #include <baza_ui/main_window.h>
+#include <captured_reports.h>
+#include <scoped_language.h>
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,9 @@ const Case cases[] = {
     {"a stream's failure",
      [] { throw std::ios_base::failure("basic_filebuf::underflow error reading the file"); },
      internal + ".", internal, "DbError"},
-    {"a check of the program's logic", [] { throw std::logic_error("the upgrade was not prepared"); },
-     internal + ".", internal, "DbError"},
+    {"a check of the program's logic",
+     [] { throw std::logic_error("the upgrade was not prepared"); }, internal + ".", internal,
+     "DbError"},
     {"a plain exception", [] { throw std::exception(); }, internal + ".", internal, "DbError"},
     {"not an exception at all", [] { throw 42; }, "Unknown error.", "Unknown error", "DbError"},
 };
@@ -106,7 +107,8 @@ TEST(ErrorNet, TheStartUpBoxNamesTheClassAndSaysTheSame) {
         ASSERT_EQ(reports.all().size(), 1u);
         EXPECT_EQ(reports.all()[0].title, "Application Error");
         const std::string& text = reports.all()[0].text;
-        const std::string form = "Exception " + c.className + " in module " + moduleFileName() + " at ";
+        const std::string form =
+            "Exception " + c.className + " in module " + moduleFileName() + " at ";
         EXPECT_EQ(text.rfind(form, 0), 0u) << text;
         EXPECT_TRUE(text.ends_with(".\r\n" + c.says + "\r\n")) << text;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;

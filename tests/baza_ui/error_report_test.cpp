@@ -1,7 +1,7 @@
 // The texts of the two error boxes.
-#include <captured_reports.h>
 #include <baza_data/db_error.h>
 #include <baza_ui/error_report.h>
+#include <captured_reports.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Nothing that an event handler throws leaves it: Qt calls the handlers, and
 // an exception out of a function Qt calls ends the program.
-#include <captured_reports.h>
 #include <baza_data/db_error.h>
 #include <baza_ui/error_report.h>
+#include <captured_reports.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The operator's language: which one the system asks for, how our texts and
 // the data layer's reach it with their values, and that every text of ours
 // and every text of Qt's that we show has its Macedonian translation.
-#include <baza_ui/command_line.h>
 #include <baza_data/db_error.h>
+#include <baza_data/own_text.h>
+#include <baza_ui/command_line.h>
 #include <baza_ui/error_report.h>
 #include <baza_ui/language.h>
-#include <baza_data/own_text.h>
 #include <baza_ui/qt_texts.h>
 #include <scoped_environment.h>
 #include <scoped_language.h>
@@ -153,8 +153,8 @@ TEST(Language, EveryTextHasItsMacedonianTranslation) {
             const QByteArray c = context.toUtf8(), source = xml.readElementText().toUtf8();
             ++messages;
             for (int n : numerus ? std::vector<int>{1, 2, 5, 11} : std::vector<int>{-1})
-                EXPECT_FALSE(translator.translate(c.constData(), source.constData(), nullptr, n)
-                                 .isEmpty())
+                EXPECT_FALSE(
+                    translator.translate(c.constData(), source.constData(), nullptr, n).isEmpty())
                     << c.constData() << ": " << source.constData() << " (" << n << ")";
         }
     }
@@ -167,8 +167,10 @@ TEST(Language, EveryTextHasItsMacedonianTranslation) {
 // The command line in the operator's language: ours and Qt's parser's words.
 TEST(Language, CommandLineSpeaksTheLanguage) {
     for (const auto& [lang, unknown, usage] :
-         {std::tuple{"mk_MK.UTF-8", "dbupgrade: Непозната опција 'bogus'.", "Употреба: dbupgrade [опции]"},
-          std::tuple{"C.UTF-8", "dbupgrade: Unknown option 'bogus'.", "Usage: dbupgrade [options]"}}) {
+         {std::tuple{"mk_MK.UTF-8", "dbupgrade: Непозната опција 'bogus'.",
+                     "Употреба: dbupgrade [опции]"},
+          std::tuple{"C.UTF-8", "dbupgrade: Unknown option 'bogus'.",
+                     "Usage: dbupgrade [options]"}}) {
         ScopedLanguage language(lang);
         baza::CommandLine line("dbupgrade", "Test program.");
         std::string name = "/some/folder/dbupgrade", bogus = "--bogus";

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -290,8 +290,9 @@ TEST_F(CommandLineTest, RefusedRunLeavesTheProgramFilesAsTheyWere) {
     };
     const std::vector<Case> cases = {
         {"an empty staged file", "", false,
-         "The staged main program file '" + stagedFile().string() + "' is empty: it is not a "
-         "whole copy of the new main program, so it does not replace '" +
+         "The staged main program file '" + stagedFile().string() +
+             "' is empty: it is not a "
+             "whole copy of the new main program, so it does not replace '" +
              mainFile().string() + "'."},
         {"a staged file that is no program", "not a program", false,
          "The staged main program file '" + stagedFile().string() +
@@ -453,9 +454,9 @@ TEST_F(CommandLineTest, LogOfARefusedProgramFileIsEnglishOnAMacedonianSystem) {
         if (text.find(stagedFile().string()) == std::string::npos)
             continue;
         logged = true;
-        EXPECT_NE(text.find("The staged main program file '" + stagedFile().string() +
-                            "' is empty"),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("The staged main program file '" + stagedFile().string() + "' is empty"),
+            std::string::npos)
             << text;
     }
     EXPECT_TRUE(logged) << "the refusal is not in the log";
@@ -481,9 +482,8 @@ TEST_F(CommandLineTest, LogRecordsARunThatSucceedsOneRefusedAndOneThatFails) {
         {"succeeds",
          [&] { dbupgrade::test::loadInstallation(admin); },
          0,
-         {"connected MyConnection1 to baza: account root, server ",
-          "statement baza truncnorma: ", "baza, step 1 (truncnorma): ",
-          "statement baza AlterSbroj: ", "baza1, step 27 (",
+         {"connected MyConnection1 to baza: account root, server ", "statement baza truncnorma: ",
+          "baza, step 1 (truncnorma): ", "statement baza AlterSbroj: ", "baza1, step 27 (",
           "stamped test.ver: 19.11.04"},
          {"error: ", "refused: "},
          "end: succeeded, exit code 0"},
@@ -504,8 +504,7 @@ TEST_F(CommandLineTest, LogRecordsARunThatSucceedsOneRefusedAndOneThatFails) {
              admin.exec("ALTER TABLE baza.fakturi DROP COLUMN izjava");
          },
          1,
-         {"statement baza HR: ",
-          "statement baza alterfakturi: ",
+         {"statement baza HR: ", "statement baza alterfakturi: ",
           "error: baza, step 5 (alterfakturi): Unknown column 'izjava' in 'fakturi'"},
          {"baza, step 5 (", "refused: ", "stamped "},
          "end: failed, exit code 1"},

@@ -4,8 +4,8 @@
 // `--run` directly, then a dump compared with a clean upgrade. The cut points
 // can be split into parts that run side by side (BAZA_TEST_PART).
 #include "cutting_relay.h"
-#include "general_log.h"
 #include "database_dump.h"
+#include "general_log.h"
 #include "installation.h"
 #include "program_run.h"
 #include "test_files.h"
@@ -84,11 +84,11 @@ TEST_F(CutConnection, AnyCutIsFinishedByTheNextRun) {
     }
     // Among them, in each database, the firm-name pass's own statements, so
     // that a cut comes before each of those too.
-    for (const char* start : {"CREATE TEMPORARY TABLE firm_map", "INSERT INTO firm_map",
-                              "UPDATE sbroj\r\nJOIN firm_map", "DROP TEMPORARY TABLE IF EXISTS firm_map"}) {
-        const auto count = std::count_if(sent.begin(), sent.end(), [&](const std::string& s) {
-            return s.rfind(start, 0) == 0;
-        });
+    for (const char* start :
+         {"CREATE TEMPORARY TABLE firm_map", "INSERT INTO firm_map",
+          "UPDATE sbroj\r\nJOIN firm_map", "DROP TEMPORARY TABLE IF EXISTS firm_map"}) {
+        const auto count = std::count_if(
+            sent.begin(), sent.end(), [&](const std::string& s) { return s.rfind(start, 0) == 0; });
         EXPECT_GE(count, start[0] == 'D' ? 4 : 2) << start;
     }
     ASSERT_EQ(dbupgrade::test::differences(dbupgrade::test::dumpInstallation(admin), clean),

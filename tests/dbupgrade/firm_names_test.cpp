@@ -1,11 +1,11 @@
 // Foreign firm names rewritten to the register's spelling, on the scratch server.
 #include "installation.h"
 
-#include <catalogue.h>
 #include <baza_data/connection.h>
-#include <firm_names.h>
 #include <baza_data/query.h>
 #include <baza_data/statement.h>
+#include <catalogue.h>
+#include <firm_names.h>
 #include <test_db.h>
 
 #include <gtest/gtest.h>
@@ -71,8 +71,8 @@ struct FirmPass {
           set(db, "FirmMapSet", dbupgrade::entry("FirmMapSet").lines),
           rewrite(db, "AlterSJoin", dbupgrade::entry("AlterSJoin").lines) {}
     void run() {
-        dbupgrade::normaliseFirmNames({qStranski, qFirmi, drop, create, insert, chains, set,
-                                       rewrite});
+        dbupgrade::normaliseFirmNames(
+            {qStranski, qFirmi, drop, create, insert, chains, set, rewrite});
     }
     baza::Query qStranski, qFirmi, chains;
     baza::Statement drop, create, insert, set, rewrite;
@@ -234,9 +234,9 @@ void loadMixedFirms(AdminDb& admin, const std::string& db, int rows) {
                "`.sbroj (Id int NOT NULL AUTO_INCREMENT PRIMARY KEY, stfirma varchar(50) NOT "
                "NULL) ENGINE=MyISAM DEFAULT CHARSET=cp1251");
     const std::vector<std::string> stems = {
-        "Nordtex AB", "Moda Italia S.r.l.", "O'Brien & Sons", "A\\B Ltd", "10% Textil",
-        "A_B Trade", "Текстил Трејд ДООЕЛ", "Ѓорѓиевски Ко", "Baltic Wear OU",
-        "Ќерамика Скопје", "Tekstil Lux dooel", "Moda Milano"};
+        "Nordtex AB",     "Moda Italia S.r.l.", "O'Brien & Sons",      "A\\B Ltd",
+        "10% Textil",     "A_B Trade",          "Текстил Трејд ДООЕЛ", "Ѓорѓиевски Ко",
+        "Baltic Wear OU", "Ќерамика Скопје",    "Tekstil Lux dooel",   "Moda Milano"};
     std::vector<std::string> register_;
     for (const std::string& stem : stems) {
         register_.push_back(stem);
@@ -302,9 +302,12 @@ void loadMixedFirms(AdminDb& admin, const std::string& db, int rows) {
 TEST(FirmNamesOnePass, EqualsOneUpdatePerNameUnderEverySqlMode) {
     AdminDb admin;
     const std::string globalMode = *admin.scalar("SELECT @@GLOBAL.sql_mode");
-    const std::vector<std::string> modes = {
-        globalMode, globalMode + ",ONLY_FULL_GROUP_BY", "ANSI", "STRICT_ALL_TABLES,NO_ZERO_DATE",
-        "NO_BACKSLASH_ESCAPES,PAD_CHAR_TO_FULL_LENGTH", ""};
+    const std::vector<std::string> modes = {globalMode,
+                                            globalMode + ",ONLY_FULL_GROUP_BY",
+                                            "ANSI",
+                                            "STRICT_ALL_TABLES,NO_ZERO_DATE",
+                                            "NO_BACKSLASH_ESCAPES,PAD_CHAR_TO_FULL_LENGTH",
+                                            ""};
     const auto sbroj = [&](const std::string& db) {
         return admin.rows("SELECT Id, HEX(stfirma) FROM `" + db + "`.sbroj ORDER BY Id");
     };

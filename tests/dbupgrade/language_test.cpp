@@ -4,11 +4,11 @@
 #include "installation.h"
 #include "test_files.h"
 
+#include <baza_ui/error_report.h>
+#include <baza_ui/main_window.h>
 #include <box_screenshot.h>
 #include <console_commands.h>
-#include <baza_ui/error_report.h>
 #include <information_box.h>
-#include <baza_ui/main_window.h>
 #include <scoped_environment.h>
 #include <scoped_language.h>
 #include <test_db.h>
@@ -85,10 +85,12 @@ class UpgradeLanguage : public ::testing::Test {
     // the click on the continue button.
     std::vector<std::string> shown() {
         std::vector<std::string> texts;
-        baza::setReporter(
-            [&](const std::string& title, const std::string& text) { texts.push_back(title + ": " + text); });
+        baza::setReporter([&](const std::string& title, const std::string& text) {
+            texts.push_back(title + ": " + text);
+        });
         dbupgrade::setInformationSink([&](const std::string& text) { texts.push_back(text); });
-        const auto w = baza::createMainWindow([&] { return std::make_unique<UpgradeWindow>(files); });
+        const auto w =
+            baza::createMainWindow([&] { return std::make_unique<UpgradeWindow>(files); });
         if (w) {
             w->show();
             w->findChild<QPushButton*>("LMDSpeedButton1")->click();
@@ -207,8 +209,7 @@ TEST_F(UpgradeLanguage, RefusalBoxScreenshots) {
         QString text;
         QStringList buttons;
         const QImage picture = baza::test::grabNextBox(
-            [&] { w.findChild<QPushButton*>("LMDSpeedButton1")->click(); }, name, &text,
-            &buttons);
+            [&] { w.findChild<QPushButton*>("LMDSpeedButton1")->click(); }, name, &text, &buttons);
         ASSERT_FALSE(picture.isNull()) << lang;
         EXPECT_GT(picture.width(), 200);
         EXPECT_TRUE(text.contains("'lang_op'@'localhost'")) << text.toStdString();

@@ -196,10 +196,10 @@ ObservedWait watchWait(AdminDb& admin, unsigned long long except, const std::str
     const auto end = steady_clock::now() + seconds(120);
     while (steady_clock::now() < end) {
         const auto asked = steady_clock::now();
-        const auto rows = admin.rows(
-            "SELECT TIME_MS FROM information_schema.processlist WHERE state LIKE "
-            "'Waiting for table%' AND info LIKE '%" +
-            table + "%' AND id<>" + std::to_string(except));
+        const auto rows =
+            admin.rows("SELECT TIME_MS FROM information_schema.processlist WHERE state LIKE "
+                       "'Waiting for table%' AND info LIKE '%" +
+                       table + "%' AND id<>" + std::to_string(except));
         if (!rows.empty()) {
             wait.seen = true;
             wait.lastMs = std::stod(rows[0][0].value_or("0"));

@@ -4,18 +4,19 @@
 #include "program_run.h"
 #include "test_files.h"
 
-#include <captured_reports.h>
 #include <baza_data/db_error.h>
 #include <baza_ui/error_report.h>
+#include <baza_ui/window_waiter.h>
+#include <captured_reports.h>
 #include <information_box.h>
 #include <upgrade_window.h>
-#include <baza_ui/window_waiter.h>
 
 #include <general_log.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -81,15 +81,14 @@ class WindowTest : public ::testing::Test {
     void expectLockGivenBack() {
         EXPECT_EQ(admin.scalar("SELECT IS_USED_LOCK('baza-tools.dbupgrade')"), std::nullopt)
             << "the window kept the upgrade lock";
-        const dbupgrade::test::Outcome second = dbupgrade::test::runProgram(
-            {dbupgrade::test::dbupgradeBinary(), "--run"},
-            {{"DISPLAY", std::nullopt},
-             {"QT_QPA_PLATFORM", std::nullopt},
-             {"WINEPREFIX", (dir / "wine").string()}});
+        const dbupgrade::test::Outcome second =
+            dbupgrade::test::runProgram({dbupgrade::test::dbupgradeBinary(), "--run"},
+                                        {{"DISPLAY", std::nullopt},
+                                         {"QT_QPA_PLATFORM", std::nullopt},
+                                         {"WINEPREFIX", (dir / "wine").string()}});
         EXPECT_EQ(second.exitCode, 1) << second.err;
         EXPECT_EQ(second.err.rfind("The application is still open", 0), 0u) << second.err;
-        EXPECT_NE(second.err.find("user 'root' from 'localhost', database baza"),
-                  std::string::npos)
+        EXPECT_NE(second.err.find("user 'root' from 'localhost', database baza"), std::string::npos)
             << second.err;
     }
 

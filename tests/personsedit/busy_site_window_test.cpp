@@ -5,20 +5,20 @@
 // fields. The server's table is the judge.
 #include "test_helpers.h"
 
-#include <captured_reports.h>
 #include <baza_ui/language.h>
-#include <scoped_environment.h>
+#include <captured_reports.h>
 #include <persons_grid.h>
 #include <persons_list.h>
 #include <persons_model.h>
 #include <persons_window.h>
+#include <scoped_environment.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -170,8 +170,8 @@ TEST_F(BusySiteWindowTest, ServerRefusalOfAValueNamesThePersonAndMakesThemCurren
         EXPECT_TRUE(reports.empty()) << reports.all().front().text;
         EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=6"), "шеф");
         EXPECT_EQ(admin.scalar("SELECT COUNT(*) FROM baza.lica WHERE id=3 AND (status='" +
-                               c.mended.toStdString() + "' OR `user`='" +
-                               c.mended.toStdString() + "')"),
+                               c.mended.toStdString() + "' OR `user`='" + c.mended.toStdString() +
+                               "')"),
                   "1");
         form.reset();
     }
@@ -269,8 +269,7 @@ TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNa
             EXPECT_FALSE(edit(i)->text().contains("Изгубено")) << "field " << i;
         EXPECT_EQ(pendingShown(), 2u);
         report.exec("UNLOCK TABLES");
-        EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"),
-                  "царински застапник");
+        EXPECT_EQ(admin.scalar("SELECT status FROM baza.lica WHERE id=4"), "царински застапник");
 
         reports.clear();
         save();
@@ -391,7 +390,8 @@ TEST_F(BusySiteWindowTest, NewPersonWhoseAnswerIsLostIsInTheTableOnce) {
             held.saveKilled([&] { save(); });
         }
         ASSERT_EQ(reports.all().size(), 1u);
-        EXPECT_TRUE(reports.all()[0].text.starts_with("Lost connection to MySQL server during query"))
+        EXPECT_TRUE(
+            reports.all()[0].text.starts_with("Lost connection to MySQL server during query"))
             << reports.all()[0].text;
         reports.clear();
         if (c.meanwhile)

@@ -246,8 +246,8 @@ TEST(PersonsEditEndToEnd, TableHeldByAReportEndsTheSaveAndKeepsEveryKeyTyped) {
     const std::string refusal = x.waitForWindow("^personsedit$", 4 * personsedit::kLockWaitSeconds);
     const auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(refusal.empty()) << "the refusal box";
-    EXPECT_GE(waited, std::chrono::seconds(personsedit::kLockWaitSeconds) -
-                          std::chrono::milliseconds(500));
+    EXPECT_GE(waited,
+              std::chrono::seconds(personsedit::kLockWaitSeconds) - std::chrono::milliseconds(500));
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn before the shot
     EXPECT_EQ(x.run("import -window root '" + screenshotPath("personsedit-lock-wait.png") + "'"),
               0);

@@ -4,11 +4,11 @@
 // messages of the platform stay as they are in both.
 #include "test_helpers.h"
 
+#include <baza_data/db_error.h>
+#include <baza_ui/error_report.h>
 #include <box_screenshot.h>
 #include <captured_reports.h>
-#include <baza_data/db_error.h>
 #include <discard_question.h>
-#include <baza_ui/error_report.h>
 #include <persons_list.h>
 #include <persons_window.h>
 #include <scoped_language.h>
@@ -131,7 +131,8 @@ TEST_F(EditorLanguageWindow, ClientErrorsKeepTheirMessageAndSayWhatToDo) {
 // the menu command it names, in the language of that menu.
 TEST(EditorLanguage, ChangedElsewhereNamesThePersonAndTheCommand) {
     for (const auto& [lang, words, command] :
-         {std::tuple{"mk_MK.UTF-8", "Лицето е променето од друг корисник.", "Освежи го само ова лице"},
+         {std::tuple{"mk_MK.UTF-8", "Лицето е променето од друг корисник.",
+                     "Освежи го само ова лице"},
           std::tuple{"C.UTF-8", "The person was changed by another user.",
                      "Refresh this person only"}}) {
         ScopedLanguage language(lang);
@@ -151,8 +152,8 @@ TEST(EditorLanguage, DiscardQuestionScreenshots) {
         QString text;
         QStringList buttons;
         const QImage picture = baza::test::grabNextBox(
-            [] { EXPECT_FALSE(confirmDiscard(nullptr, DiscardingAction::Close, 2)); }, name,
-            &text, &buttons);
+            [] { EXPECT_FALSE(confirmDiscard(nullptr, DiscardingAction::Close, 2)); }, name, &text,
+            &buttons);
         ASSERT_FALSE(picture.isNull()) << lang;
         EXPECT_TRUE(text.contains("2")) << text.toStdString();
         EXPECT_EQ(buttons.size(), 2);

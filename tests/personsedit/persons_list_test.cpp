@@ -2,8 +2,8 @@
 // save rules, failures, against `baza`.`lica` on the scratch server.
 #include "test_helpers.h"
 
-#include <captured_reports.h>
 #include <baza_data/db_error.h>
+#include <captured_reports.h>
 #include <persons_list.h>
 #include <persons_model.h>
 

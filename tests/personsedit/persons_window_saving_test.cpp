@@ -92,8 +92,9 @@ TEST_F(PersonsWindowTest, FailedSaveShowsTheReasonKeepsChangesAndRetrySendsNothi
     typeText("1111111111111");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
-    EXPECT_EQ(reports.only(),
-              "Полето 'ime': знакот 1 не може да се зачува во кодната страница 1251\n王 Стојановски.");
+    EXPECT_EQ(
+        reports.only(),
+        "Полето 'ime': знакот 1 не може да се зачува во кодната страница 1251\n王 Стојановски.");
     EXPECT_EQ(admin.scalar("SELECT mb FROM baza.lica WHERE id=3"), "1111111111111");
     EXPECT_EQ(admin.scalar("SELECT ime FROM baza.lica WHERE id=4"), "Горан")
         << "nothing of the refused record is written";

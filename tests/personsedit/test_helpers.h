@@ -3,8 +3,8 @@
 #pragma once
 
 #include <baza_data/connection_settings.h>
-#include <test_db.h>
 #include <baza_data/value.h>
+#include <test_db.h>
 
 #include <functional>
 #include <map>

@@ -213,7 +213,8 @@ TEST(TwoLists, RefusedPersonIsNamedMadeCurrentAndOnlyHerChangeIsDropped) {
             set(b, "goran", kStatus, "гостин");
             set(b, "ljubica", kStatus, "шеф");
             EXPECT_EQ(errorOf([&] { b.save(); }),
-                      refusalText(changedElsewhereMessage(), c.namedAs, changedElsewhereAdvice()).shown());
+                      refusalText(changedElsewhereMessage(), c.namedAs, changedElsewhereAdvice())
+                          .shown());
             EXPECT_EQ(writes(admin), std::nullopt) << "nothing after the refused change is written";
             EXPECT_EQ(b.unsavedChanges(), 3u);
             ASSERT_TRUE(b.currentIsRefused());

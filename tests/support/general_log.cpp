@@ -47,8 +47,8 @@ std::vector<GeneralLog::Entry> GeneralLog::entries() {
     for (const auto& row : admin_.rows("SELECT thread_id, command_type, argument FROM "
                                        "mysql.general_log WHERE thread_id<>" +
                                        ownId_))
-        out.push_back({std::stoull(row[0].value_or("0")), row[1].value_or(""),
-                       row[2].value_or("")});
+        out.push_back(
+            {std::stoull(row[0].value_or("0")), row[1].value_or(""), row[2].value_or("")});
     return out;
 }
 

@@ -27,8 +27,8 @@ class GeneralLog {
 
     struct Session {
         unsigned long long id = 0;
-        bool connected = false;  // it connected while the log ran
-        std::string database;    // the one it connected on, when it did
+        bool connected = false; // it connected while the log ran
+        std::string database;   // the one it connected on, when it did
         std::vector<std::string> statements;
     };
     // The sessions that sent something or connected, in the order they first

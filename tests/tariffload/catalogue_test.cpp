@@ -2,10 +2,10 @@
 // the staging create does on the scratch server.
 #include "tariff_test_util.h"
 
-#include <catalogue.h>
 #include <baza_data/connection.h>
 #include <baza_data/db_error.h>
 #include <baza_data/statement.h>
+#include <catalogue.h>
 
 #include <gtest/gtest.h>
 

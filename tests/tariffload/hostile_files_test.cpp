@@ -256,7 +256,8 @@ class WaitingProcess {
         ::close(fds[0]);
         input_ = fds[1];
         if (spawned != 0)
-            throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(spawned));
+            throw std::runtime_error("cannot start " + arguments[0] + ": " +
+                                     std::strerror(spawned));
         // The spawn returns while the new program is still being set up, its
         // command line not yet in place.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

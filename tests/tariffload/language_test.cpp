@@ -3,10 +3,10 @@
 // (the file, its line, the numbers) in both.
 #include "tariff_test_util.h"
 
+#include <baza_ui/main_window.h>
 #include <box_screenshot.h>
 #include <captured_reports.h>
 #include <loader.h>
-#include <baza_ui/main_window.h>
 #include <scoped_language.h>
 #include <tariff_data.h>
 #include <tariff_list_2019.h>
@@ -71,9 +71,9 @@ std::string boxesOfStart(const std::string& list, const baza::ConnectionSettings
 
 struct Case {
     const char* name;
-    std::string list;                          // the list file of the start
+    std::string list; // the list file of the start
     std::function<baza::ConnectionSettings()> settings;
-    std::vector<std::string> facts;            // in both languages
+    std::vector<std::string> facts; // in both languages
     const char* english;
     const char* macedonian;
 };
@@ -85,22 +85,41 @@ TEST(LoaderLanguage, EveryRefusalAndErrorInMacedonianAndInEnglish) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     const std::string utf16 = folder + "/list-utf16.txt", badCode = folder + "/list-bad.txt";
-    std::ofstream(utf16, std::ios::binary) << std::string("\xFF\xFE" "0\0" "1\0", 6);
+    std::ofstream(utf16, std::ios::binary) << std::string("\xFF\xFE"
+                                                          "0\0"
+                                                          "1\0",
+                                                          6);
     std::ofstream(badCode) << "0101210000\tPCS\t0\t5\n12345\tKGM\t5\t18\n";
     const auto scratch = [] { return baza::test::scratchSettings(); };
     std::unique_ptr<AdminDb> holder;
 
     const Case cases[] = {
-        {"a folder for a list", folder, scratch, {folder, "Application Error"},
-         "is a directory, not a file", "е папка, а не датотека"},
-        {"UTF-16 text", utf16, scratch, {utf16, "UTF-16LE"}, "byte-order mark",
+        {"a folder for a list",
+         folder,
+         scratch,
+         {folder, "Application Error"},
+         "is a directory, not a file",
+         "е папка, а не датотека"},
+        {"UTF-16 text",
+         utf16,
+         scratch,
+         {utf16, "UTF-16LE"},
+         "byte-order mark",
          "ознаката за редослед на бајти"},
-        {"a code of five digits", badCode, scratch, {badCode, "'12345'", "2"},
-         "is not ten digits", "не е од десет цифри"},
-        {"a list cut short", tariffload::test::smallDataPath(), scratch,
-         {tariffload::test::smallDataPath(), "5", "10705"}, "tariff lines, not the",
+        {"a code of five digits",
+         badCode,
+         scratch,
+         {badCode, "'12345'", "2"},
+         "is not ten digits",
+         "не е од десет цифри"},
+        {"a list cut short",
+         tariffload::test::smallDataPath(),
+         scratch,
+         {tariffload::test::smallDataPath(), "5", "10705"},
+         "tariff lines, not the",
          "тарифни реда, а не"},
-        {"a refused password", tariffload::test::shippedDataPath(),
+        {"a refused password",
+         tariffload::test::shippedDataPath(),
          [] {
              baza::ConnectionSettings bad;
              bad.optionFile = tariffload::test::wrongPasswordOptionFile();
@@ -109,13 +128,15 @@ TEST(LoaderLanguage, EveryRefusalAndErrorInMacedonianAndInEnglish) {
          {"Access denied for user", "Application Error"},
          "The server refused the account or its password",
          "Серверот ја одби сметката или нејзината лозинка"},
-        {"another load running", tariffload::test::shippedDataPath(),
+        {"another load running",
+         tariffload::test::shippedDataPath(),
          [&] {
              holder = std::make_unique<AdminDb>();
              holder->exec(std::string("DO GET_LOCK('") + tariffload::loadLockName + "', 0)");
              return baza::test::scratchSettings();
          },
-         {"'root'", "tariffload"}, "Another tariff load is running on this server",
+         {"'root'", "tariffload"},
+         "Another tariff load is running on this server",
          "На овој сервер тече друго вчитување на тарифата"},
     };
     for (const Case& c : cases) {
@@ -143,13 +164,16 @@ TEST(LoaderLanguage, EveryRefusalAndErrorInMacedonianAndInEnglish) {
 // The start-up box of a refused list, as the operator sees it in both languages.
 TEST(LoaderLanguage, RefusedListBoxScreenshots) {
     QTemporaryDir dir;
-    for (const auto& [lang, name, word] : {std::tuple{"mk_MK.UTF-8", "tariffload-refusal-mk", "е папка"},
-                                           std::tuple{"C.UTF-8", "tariffload-refusal-en", "is a directory"}}) {
+    for (const auto& [lang, name, word] :
+         {std::tuple{"mk_MK.UTF-8", "tariffload-refusal-mk", "е папка"},
+          std::tuple{"C.UTF-8", "tariffload-refusal-en", "is a directory"}}) {
         ScopedLanguage language(lang);
         QString text;
         QStringList buttons;
         const QImage picture = baza::test::grabNextBox(
-            [&] { EXPECT_EQ(start(dir.path().toStdString(), baza::test::scratchSettings()), nullptr); },
+            [&] {
+                EXPECT_EQ(start(dir.path().toStdString(), baza::test::scratchSettings()), nullptr);
+            },
             name, &text, &buttons);
         ASSERT_FALSE(picture.isNull()) << lang;
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << text.toStdString();

@@ -3,10 +3,10 @@
 #include "loader_fixture.h"
 #include "tariff_test_util.h"
 
-#include <captured_reports.h>
-#include <general_log.h>
 #include <baza_data/connection.h>
 #include <baza_data/server_lock.h>
+#include <captured_reports.h>
+#include <general_log.h>
 
 #include <gtest/gtest.h>
 

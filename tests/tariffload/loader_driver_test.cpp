@@ -3,10 +3,10 @@
 #include "loader_fixture.h"
 #include "tariff_test_util.h"
 
+#include <baza_data/sql_text.h>
 #include <captured_reports.h>
 #include <catalogue.h>
 #include <general_log.h>
-#include <baza_data/sql_text.h>
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,6 @@ TEST(Driver, LoadedDatabasesGetOnlyTheDrop) {
     EXPECT_EQ(lockHolder(admin), std::nullopt) << "kept after the run";
 }
 
-
 // An error in the baza1 run: baza stays loaded, the run stops at the failing
 // statement with the connection on baza1 and its staging table left there,
 // before the bar goes back to 10, and the window stays open.
@@ -197,9 +196,9 @@ TEST(Driver, RunsBothDatabasesInOneOrder) {
         else if (text.rfind(baza::joinLines(catalogue::lines("InsertNewLines")).substr(0, 200),
                             0) == 0)
             names.push_back("InsertNewLines");
-        for (const char* name : {"qBaza1", "s1", "t1", "s2", "t2", "drop", "CreateTarifi", "c1",
-                                 "c2", "dopolna", "q2019", "qTarifaCollation", "qStagedCount",
-                                 "IndexStaging", "UpdateKnownLines"})
+        for (const char* name :
+             {"qBaza1", "s1", "t1", "s2", "t2", "drop", "CreateTarifi", "c1", "c2", "dopolna",
+              "q2019", "qTarifaCollation", "qStagedCount", "IndexStaging", "UpdateKnownLines"})
             if (text == loggedText(name))
                 names.push_back(name);
     }

@@ -2,9 +2,9 @@
 
 #include "tariff_test_util.h"
 
-#include <catalogue.h>
-#include <baza_ui/error_report.h>
 #include <baza_data/sql_text.h>
+#include <baza_ui/error_report.h>
+#include <catalogue.h>
 
 namespace tariffload::test {
 

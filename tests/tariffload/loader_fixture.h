@@ -3,11 +3,11 @@
 // databases in the states a start may find, the load lock's holder.
 #pragma once
 
-#include <loader.h>
-#include <test_db.h>
 #include <baza_data/connection.h>
 #include <baza_data/connection_settings.h>
 #include <baza_data/value.h>
+#include <loader.h>
+#include <test_db.h>
 
 #include <algorithm>
 #include <functional>

@@ -4,9 +4,9 @@
 #include "loader_fixture.h"
 #include "tariff_test_util.h"
 
+#include <baza_data/connection.h>
 #include <captured_reports.h>
 #include <catalogue.h>
-#include <baza_data/connection.h>
 
 #include <gtest/gtest.h>
 

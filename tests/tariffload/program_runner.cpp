@@ -177,8 +177,8 @@ Xvfb::Xvfb() {
         return;
     // -noreset: by default the server resets when its last client leaves and
     // refuses connections meanwhile, which the next run can run into.
-    process_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                            "-noreset"});
+    process_.start(
+        "Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
     if (!process_.waitForStarted())
         return;
     QElapsedTimer t;

@@ -125,9 +125,8 @@ TEST(RunCommand, AFailureHalfWayIsFinishedByTheNextRun) {
               "baza: 2019 tariff already loaded\nbaza1: 2019 tariff loaded\n");
     // The columns were added by the cut run; the 2018 values were saved and
     // the walk had begun, so neither is done again.
-    EXPECT_EQ(runLines(next.out).steps,
-              (Steps{"baza staging dropped", "baza1 staged", "baza1 merged",
-                     "baza1 staging dropped"}))
+    EXPECT_EQ(runLines(next.out).steps, (Steps{"baza staging dropped", "baza1 staged",
+                                               "baza1 merged", "baza1 staging dropped"}))
         << next.out;
     EXPECT_EQ(next.err, "");
     expectMerged(admin, "baza1", shippedData());

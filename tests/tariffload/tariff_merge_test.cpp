@@ -3,16 +3,15 @@
 // one), and the shipped file merged whole.
 #include "tariff_test_util.h"
 
-#include <catalogue.h>
 #include <baza_data/connection.h>
 #include <baza_data/db_error.h>
 #include <baza_data/statement.h>
+#include <catalogue.h>
 #include <tariff_merge.h>
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
-
 
 #include <set>
 
@@ -241,9 +240,8 @@ MergeOutcome mergeInto(baza::test::AdminDb& admin, const TarifiShape& shape) {
     TariffMerge merge(conn);
     merge.extend();
     MergeOutcome out;
-    for (const std::string& sent : statementsSentDuring(admin, [&] {
-             merge.walk({}, TariffMerge::StepOrder::BeforeMove);
-         })) {
+    for (const std::string& sent :
+         statementsSentDuring(admin, [&] { merge.walk({}, TariffMerge::StepOrder::BeforeMove); })) {
         const std::string head = sent.substr(0, 6);
         if (strcasecmp(head.c_str(), "update") == 0 || strcasecmp(head.c_str(), "insert") == 0)
             out.writes.push_back(sent);

@@ -1,8 +1,8 @@
 #include "tariff_test_util.h"
 
+#include <baza_data/statement.h>
 #include <catalogue.h>
 #include <general_log.h>
-#include <baza_data/statement.h>
 
 #include <fstream>
 

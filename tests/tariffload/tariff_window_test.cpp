@@ -2,11 +2,11 @@
 // activation only, an error that ends the program with exit code 1, start-up failures.
 #include "tariff_test_util.h"
 
-#include <captured_reports.h>
 #include <baza_data/db_error.h>
 #include <baza_ui/error_report.h>
-#include <tariff_window.h>
 #include <baza_ui/window_waiter.h>
+#include <captured_reports.h>
+#include <tariff_window.h>
 
 #include <gtest/gtest.h>
 
@@ -373,7 +373,8 @@ TEST(Window, IsDrawnBeforeTheLoadAndAnswersWhileItRuns) {
     waitUntil([&] { return !w.isVisible(); }, 120000);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.all()[0].text);
-    EXPECT_GT(paintsAtFirstWait, 0) << "the load began on a window never drawn; paints " << painted.paints;
+    EXPECT_GT(paintsAtFirstWait, 0)
+        << "the load began on a window never drawn; paints " << painted.paints;
     EXPECT_TRUE(released) << "the load never waited for tarifi, or the window never answered";
     EXPECT_EQ(ticksWhileHeld, 10);
     ASSERT_FALSE(duringTheMerge.isNull());

@@ -99,8 +99,8 @@ int wmain(int argc, wchar_t** argv) {
         while (nowMs() < next)
             Sleep(10);
     }
-    std::printf("pings %d answered %d longest_ms %.1f unanswered_ms %.1f\n%s", pings,
-                answeredPings, longest, unanswered, slow.c_str());
+    std::printf("pings %d answered %d longest_ms %.1f unanswered_ms %.1f\n%s", pings, answeredPings,
+                longest, unanswered, slow.c_str());
     if (unansweredSent > 0)
         std::printf("unanswered_sent_unix_ms %.0f\n", unansweredSent);
     return 0;
