@@ -3,6 +3,7 @@
 #include "persons_grid.h"
 
 #include <baza_data/server_sessions.h>
+#include <baza_data/site_claim.h>
 
 #include <algorithm>
 #include <chrono>
@@ -232,7 +233,7 @@ std::vector<std::string> PersonsList::otherSessionsOnBaza() {
     std::vector<std::string> lines;
     try {
         for (const baza::ServerSession& session : baza::sessionsOnDatabases(connection_, {"baza"}))
-            lines.push_back(baza::describe(session));
+            lines.push_back(baza::shownSession(session).shown());
     } catch (const baza::DbError&) {
         // The holders cannot be named; the refusal stands without them.
     }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <future>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,11 +189,15 @@ struct ObservedWait {
 };
 
 // Watches the session other than `except` that waits for a lock on `table`
-// until its wait ends, or until `run` ends without one being seen.
+// until `run` ends: the wait the server counted when last seen, and how long
+// after that it was first seen gone. A wait is followed to the
+// run's end, so that a moment in which a loaded server does not list it (its
+// state changing between two looks) is not taken for its end.
 ObservedWait watchWait(AdminDb& admin, unsigned long long except, const std::string& table,
                        std::future<Outcome>& run) {
     ObservedWait wait;
-    steady_clock::time_point lastAskedAt;
+    steady_clock::time_point lastSeenAt;
+    std::optional<steady_clock::time_point> goneAt;
     const auto end = steady_clock::now() + seconds(120);
     while (steady_clock::now() < end) {
         const auto asked = steady_clock::now();
@@ -203,17 +208,19 @@ ObservedWait watchWait(AdminDb& admin, unsigned long long except, const std::str
         if (!rows.empty()) {
             wait.seen = true;
             wait.lastMs = std::stod(rows[0][0].value_or("0"));
-            lastAskedAt = asked;
-        } else if (wait.seen) {
-            wait.gapMs =
-                std::chrono::duration<double, std::milli>(steady_clock::now() - lastAskedAt)
-                    .count();
-            return wait;
-        } else if (run.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
-            return wait;
+            lastSeenAt = asked;
+            goneAt.reset();
+        } else if (wait.seen && !goneAt) {
+            goneAt = steady_clock::now();
         }
+        if (run.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (wait.seen)
+        wait.gapMs = std::chrono::duration<double, std::milli>(
+                         goneAt.value_or(steady_clock::now()) - lastSeenAt)
+                         .count();
     return wait;
 }
 

@@ -5,6 +5,7 @@
 // fields. The server's table is the judge.
 #include "test_helpers.h"
 
+#include <baza_data/connection.h>
 #include <baza_ui/language.h>
 #include <captured_reports.h>
 #include <persons_grid.h>
@@ -281,6 +282,34 @@ TEST_F(BusySiteWindowTest, TableHeldLongerThanTheBoundEndsTheSaveWithTheHolderNa
                   "0");
         form.reset();
     }
+}
+
+// The holder's line comes from the server's list of sessions, where another
+// account's name may hold any byte: it reaches the box escaped, never as the
+// control characters themselves.
+TEST_F(BusySiteWindowTest, AHoldersNameIsShownEscaped) {
+    loadPersons(admin);
+    const std::string account = "report\x1b[2J";
+    admin.exec("DROP USER IF EXISTS '" + account + "'@'localhost'");
+    admin.exec("CREATE USER '" + account + "'@'localhost' IDENTIFIED BY 'Otchet-4471'");
+    admin.exec("GRANT SELECT, LOCK TABLES ON baza.* TO '" + account + "'@'localhost'");
+    {
+        baza::Connection report("report", "baza", baza::SqlMode::Strict,
+                                baza::test::accountSettings(account, "Otchet-4471"));
+        report.connect();
+        report.executeRaw("LOCK TABLES lica READ");
+        reports.clear();
+        start();
+        typeCell(1, 5, "шеф");
+        save();
+        const std::string text = reports.only();
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no escape character reaches the box";
+        EXPECT_NE(text.find("корисник 'report\\x1b[2J' од 'localhost', база baza"),
+                  std::string::npos)
+            << text;
+        form.reset();
+    }
+    admin.exec("DROP USER '" + account + "'@'localhost'");
 }
 
 // Text typed into all six fields with no focus change between them (a window
