@@ -203,6 +203,7 @@ TEST_F(LiveServerTest, OtherSessionsOnTheDatabasesAreListed) {
         return out;
     };
     EXPECT_TRUE(seesEverySession(mine));
+    AdminDb().waitUntilIdle(connectionId(workstation));
     const auto listed =
         sessionsOnDatabases(mine, {"live_a", "live_hidden"}, {connectionId(second)});
     EXPECT_EQ(ids(listed), std::vector<unsigned long long>{connectionId(workstation)});

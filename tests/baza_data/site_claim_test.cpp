@@ -84,6 +84,7 @@ class SiteClaimTest : public ::testing::Test {
         auto holder = std::make_unique<AdminDb>();
         holder->exec("USE `" + kOddDatabase + "`");
         EXPECT_EQ(holder->scalar(std::string("SELECT GET_LOCK('") + kLock + "', 0)"), Value("1"));
+        admin.waitUntilIdle(std::stoull(*holder->scalar("SELECT CONNECTION_ID()")));
         return holder;
     }
 
@@ -214,6 +215,7 @@ TEST_F(SiteClaimTest, SessionsOnTheDatabasesAreListedEscapedOursAside) {
     elsewhere.exec("USE claim_b");
     const auto oursId = std::stoull(*ours.scalar("SELECT CONNECTION_ID()"));
     const auto onOddId = std::stoull(*onOdd.scalar("SELECT CONNECTION_ID()"));
+    admin.waitUntilIdle(onOddId);
 
     EXPECT_TRUE(claim.seesEverySession());
     const auto sessions = claim.otherSessions({oursId});

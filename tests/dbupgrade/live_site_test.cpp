@@ -140,6 +140,7 @@ TEST_F(LiveSite, RunRefusesWhileTheApplicationIsOpen) {
             } else {
                 for (const std::string& statement : c.statements)
                     workstation.session.exec(statement);
+                admin.waitUntilIdle(workstation.id);
             }
             const auto start = steady_clock::now();
             const Outcome run = dbupgrade({"--run"}, {}, seconds(60));

@@ -492,6 +492,7 @@ TEST_F(WindowTest, RefusedUpgradeKeepsTheButtonForAnotherTry) {
         const std::string otherId = *other->scalar("SELECT CONNECTION_ID()");
         for (const std::string& statement : c.statements)
             other->exec(statement);
+        admin.waitUntilIdle(std::stoull(otherId));
         std::ofstream(files.main) << "MZ old program";
         std::ofstream(files.staged) << "MZ new program";
         baza::test::CapturedReports reports;

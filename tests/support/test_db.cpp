@@ -9,10 +9,12 @@
 #include <sys/socket.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace baza::test {
 
@@ -101,6 +103,17 @@ bool AdminDb::someoneWaitsForATable(unsigned long long except) {
                   "'Waiting for table%' AND id<>" +
                   std::to_string(except))
                .value_or("0") != "0";
+}
+
+void AdminDb::waitUntilIdle(unsigned long long id) {
+    const std::string sql =
+        "SELECT COMMAND FROM information_schema.processlist WHERE id=" + std::to_string(id);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (scalar(sql) != Value("Sleep")) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("session " + std::to_string(id) + " never became idle");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void AdminDb::loadFile(const std::string& path, const std::string& database) {

@@ -30,6 +30,11 @@ class AdminDb {
     Value scalar(const std::string& sql);
     // Whether a session other than `except` waits for a table lock.
     bool someoneWaitsForATable(unsigned long long except);
+    // Waits (up to 30 s) until session `id` has finished its statement and is
+    // idle ("Sleep"): a client has its answer a moment before the server's
+    // thread says so, longer on a loaded machine. Raises std::runtime_error
+    // when it does not.
+    void waitUntilIdle(unsigned long long id);
     // Runs a file of statements, each ending with ";" at the end of a line.
     void loadFile(const std::string& path, const std::string& database);
 
