@@ -3,7 +3,6 @@
 #include "persons_grid.h"
 
 #include <baza_data/server_sessions.h>
-#include <baza_data/site_claim.h>
 
 #include <algorithm>
 #include <chrono>

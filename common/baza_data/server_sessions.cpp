@@ -1,6 +1,7 @@
 #include <baza_data/server_sessions.h>
 
 #include <baza_data/account_rights.h>
+#include <baza_data/shown_text.h>
 #include <baza_data/statement.h>
 
 #include <algorithm>
@@ -104,6 +105,18 @@ OwnText describedSession(const ServerSession& session) {
                              .arg(command)
                              .arg(session.seconds);
     return line;
+}
+
+OwnText shownSession(const ServerSession& session) {
+    const OwnText line = describedSession(session);
+    return OwnText(shownText(line.english()), shownText(line.shown()));
+}
+
+OwnText sessionLines(const std::vector<ServerSession>& sessions) {
+    OwnText text;
+    for (const ServerSession& session : sessions)
+        text += OwnText("  ") + shownSession(session) + "\n";
+    return text;
 }
 
 } // namespace baza

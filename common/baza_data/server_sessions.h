@@ -44,4 +44,10 @@ std::string describe(const ServerSession& session);
 // The same line, in English too.
 OwnText describedSession(const ServerSession& session);
 
+// A session's line as describedSession() says it, escaped as shownText() does.
+OwnText shownSession(const ServerSession& session);
+
+// The sessions one line each, indented by two spaces, each ending with "\n".
+OwnText sessionLines(const std::vector<ServerSession>& sessions);
+
 } // namespace baza

@@ -2,7 +2,6 @@
 
 #include <baza_data/account_rights.h>
 #include <baza_data/refusal.h>
-#include <baza_data/shown_text.h>
 
 #include <optional>
 #include <thread>
@@ -55,18 +54,6 @@ SiteClaim::otherSessionsAfter(std::chrono::milliseconds grace,
         sessions = otherSessions(alsoOurs);
     }
     return sessions;
-}
-
-OwnText shownSession(const ServerSession& session) {
-    const OwnText line = describedSession(session);
-    return OwnText(shownText(line.english()), shownText(line.shown()));
-}
-
-OwnText sessionLines(const std::vector<ServerSession>& sessions) {
-    OwnText text;
-    for (const ServerSession& session : sessions)
-        text += OwnText("  ") + shownSession(session) + "\n";
-    return text;
 }
 
 } // namespace baza

@@ -58,10 +58,4 @@ class SiteClaim {
     std::vector<std::string> databases_;
 };
 
-// A session's line as describedSession() says it, escaped as shownText() does.
-OwnText shownSession(const ServerSession& session);
-
-// The sessions one line each, indented by two spaces, each ending with "\n".
-OwnText sessionLines(const std::vector<ServerSession>& sessions);
-
 } // namespace baza
